@@ -1,0 +1,87 @@
+// The default palette and the colour lookups.
+//
+// Entries 0..15 hold the named colours, so the colours the programs name are exact entries and the
+// lowest-index rule on ties favours them; 16..231 are a 6x6x6 colour cube and 232..255 a grey ramp.
+#include "platform/palette.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+
+namespace {
+
+std::array<Rgb, 256> BuildPalette() {
+  std::array<Rgb, 256> p{};
+  const Rgb named[16] = {
+      {0, 0, 0},        {0, 0, 255},      {0, 128, 0},      {0, 255, 255},
+      {255, 0, 0},      {255, 0, 255},    {165, 42, 42},    {168, 168, 168},
+      {173, 216, 230},  {144, 238, 144},  {224, 255, 255},  {255, 128, 128},
+      {255, 255, 0},    {0, 255, 0},      {255, 255, 255},  {252, 252, 252},
+  };
+  for (int i = 0; i < 16; ++i) p[i] = named[i];
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b)
+        p[16 + 36 * r + 6 * g + b] = {static_cast<uint8_t>(51 * r), static_cast<uint8_t>(51 * g),
+                                      static_cast<uint8_t>(51 * b)};
+  for (int i = 0; i < 24; ++i) {
+    const auto v = static_cast<uint8_t>(8 + 10 * i);
+    p[232 + i] = {v, v, v};
+  }
+  return p;
+}
+
+int Clamp255(int v) { return std::clamp(v, 0, 255); }
+
+// One 16-bit slot per RGB triple holding entry + 1, 0 meaning "not yet known". Taken with calloc so
+// the 32 MB stay untouched (and cost no memory) except for the pages of the colours actually asked.
+// Slots are read and written through relaxed atomics: a race can only store the same answer twice.
+uint16_t* CacheTable() {
+  static uint16_t* const table = static_cast<uint16_t*>(std::calloc(size_t{1} << 24, sizeof(uint16_t)));
+  return table;
+}
+
+}  // namespace
+
+const std::array<Rgb, 256>& DefaultPalette() {
+  static const std::array<Rgb, 256> palette = BuildPalette();
+  return palette;
+}
+
+uint8_t NearestPaletteEntryScan(int r, int g, int b) {
+  r = Clamp255(r);
+  g = Clamp255(g);
+  b = Clamp255(b);
+  const auto& p = DefaultPalette();
+  int best = 0;
+  int bestDist = 1 << 30;
+  for (int i = 0; i < 256; ++i) {
+    const int dr = r - p[i].r, dg = g - p[i].g, db = b - p[i].b;
+    const int d = dr * dr + dg * dg + db * db;
+    if (d < bestDist) {  // strict: the lowest index keeps a tie
+      bestDist = d;
+      best = i;
+    }
+  }
+  return static_cast<uint8_t>(best);
+}
+
+uint8_t NearestPaletteEntry(int r, int g, int b) {
+  r = Clamp255(r);
+  g = Clamp255(g);
+  b = Clamp255(b);
+  uint16_t* table = CacheTable();
+  if (table == nullptr) return NearestPaletteEntryScan(r, g, b);  // no memory for the cache: scan
+  std::atomic_ref<uint16_t> slot(table[(r << 16) | (g << 8) | b]);
+  const uint16_t known = slot.load(std::memory_order_relaxed);
+  if (known != 0) return static_cast<uint8_t>(known - 1);
+  const uint8_t entry = NearestPaletteEntryScan(r, g, b);
+  slot.store(static_cast<uint16_t>(entry + 1), std::memory_order_relaxed);
+  return entry;
+}
+
+Rgb ColorToRgb(Color c, bool paletteMode) {
+  if (paletteMode) return DefaultPalette()[c & 255];
+  return {static_cast<uint8_t>(c & 255), static_cast<uint8_t>((c >> 8) & 255),
+          static_cast<uint8_t>((c >> 16) & 255)};
+}

@@ -1,0 +1,241 @@
+// The software rasteriser over a Page.
+//
+// Coordinates may be any int. Every primitive is written in closed form, so it can start at the
+// first step that reaches the page instead of walking there: clipping never changes which in-page
+// pixels are drawn, nothing outside the page is written, and a primitive costs at most a few passes
+// over the page's rows or columns however far away its ends lie. Arithmetic is 64-bit, and 128-bit
+// where products of two coordinate differences can exceed 64 bits.
+#include "platform/raster.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using i64 = int64_t;
+using i128 = __int128;
+using u64 = uint64_t;
+
+inline bool Inside(const Page& p, i64 x, i64 y) { return x >= 0 && y >= 0 && x < p.width && y < p.height; }
+
+inline void Put(Page& p, i64 x, i64 y, Color c) {
+  if (Inside(p, x, y)) p.pixels[static_cast<size_t>(y) * p.width + static_cast<size_t>(x)] = c;
+}
+
+// Row y from xa to xb inclusive (xa <= xb), clipped.
+void Span(Page& p, i64 y, i64 xa, i64 xb, Color c) {
+  if (y < 0 || y >= p.height) return;
+  xa = std::max<i64>(xa, 0);
+  xb = std::min<i64>(xb, p.width - 1);
+  if (xa > xb) return;
+  auto row = p.pixels.begin() + static_cast<std::ptrdiff_t>(y * p.width);
+  std::fill(row + xa, row + xb + 1, c);
+}
+
+// The inclusive rectangle, corners in order (xa <= xb, ya <= yb), clipped.
+void Rect(Page& p, i64 xa, i64 ya, i64 xb, i64 yb, Color c) {
+  ya = std::max<i64>(ya, 0);
+  yb = std::min<i64>(yb, p.height - 1);
+  for (i64 y = ya; y <= yb; ++y) Span(p, y, xa, xb, c);
+}
+
+// Largest s with s * s <= v.
+u64 ISqrt(u64 v) {
+  u64 s = static_cast<u64>(std::sqrt(static_cast<long double>(v)));
+  while (static_cast<unsigned __int128>(s) * s > v) --s;
+  while (static_cast<unsigned __int128>(s + 1) * (s + 1) <= v) ++s;
+  return s;
+}
+
+// Smallest integer >= n / d for d > 0.
+i64 CeilDiv(i128 n, i128 d) {
+  i128 q = n / d;
+  if (q * d < n) ++q;
+  return static_cast<i64>(q);
+}
+
+// One-pixel segment, Bresenham along the major axis (x when |dx| >= |dy|), both ends drawn, walking
+// from (x1, y1) to (x2, y2). In closed form, step i (0..A along the major axis, A = major length,
+// B = minor length) moves the minor coordinate by k(i) = floor((2 i B + A) / (2 A)): i B / A rounded
+// to nearest with halves rounded away from the start point. The pixels are thus fixed by the order
+// the ends are given in; a segment given the other way round differs only where i B / A is exactly
+// half-way, and it is the same set whenever no step is.
+void ThinSegment(Page& p, i64 x1, i64 y1, i64 x2, i64 y2, bool xMajor, Color c) {
+  // Work in (major, minor) coordinates: a along the major axis, b across it.
+  const i64 a1 = xMajor ? x1 : y1, b1 = xMajor ? y1 : x1;
+  const i64 a2 = xMajor ? x2 : y2, b2 = xMajor ? y2 : x2;
+  const i64 na = xMajor ? p.width : p.height, nb = xMajor ? p.height : p.width;
+  const i64 sa = a2 < a1 ? -1 : 1, sb = b2 < b1 ? -1 : 1;
+  const i64 A = (a2 - a1) * sa, B = (b2 - b1) * sb;  // B <= A
+  if (A == 0) {
+    Put(p, xMajor ? a1 : b1, xMajor ? b1 : a1, c);
+    return;
+  }
+  // Steps whose major coordinate a1 + sa i lies on the page.
+  i64 lo = 0, hi = A;
+  if (sa > 0) {
+    lo = std::max(lo, -a1);
+    hi = std::min(hi, na - 1 - a1);
+  } else {
+    lo = std::max(lo, a1 - (na - 1));
+    hi = std::min(hi, a1);
+  }
+  // Steps whose minor offset k(i) lies in [kLo, kHi], the offsets that keep b1 + sb k on the page;
+  // k(i) is non-decreasing, so they form one run.
+  const i64 kLo = sb > 0 ? -b1 : b1 - (nb - 1);
+  const i64 kHi = sb > 0 ? nb - 1 - b1 : b1;
+  if (kHi < 0 || kLo > B) return;
+  if (B > 0) {
+    // k(i) >= K  <=>  i >= A (2K - 1) / (2B);  k(i) <= K  <=>  i < A (2K + 1) / (2B).
+    if (kLo > 0) lo = std::max(lo, CeilDiv(static_cast<i128>(A) * (2 * kLo - 1), 2 * static_cast<i128>(B)));
+    hi = std::min(hi, CeilDiv(static_cast<i128>(A) * (2 * kHi + 1), 2 * static_cast<i128>(B)) - 1);
+  }
+  if (lo > hi) return;
+  // Walk from step lo with the usual Bresenham remainder.
+  const i128 start = 2 * static_cast<i128>(lo) * B + A;
+  i64 k = static_cast<i64>(start / (2 * static_cast<i128>(A)));
+  i64 rem = static_cast<i64>(start % (2 * static_cast<i128>(A)));
+  for (i64 i = lo; i <= hi; ++i) {
+    const i64 a = a1 + sa * i, b = b1 + sb * k;
+    if (xMajor) Put(p, a, b, c); else Put(p, b, a, c);
+    rem += 2 * B;
+    if (rem >= 2 * A) {
+      rem -= 2 * A;
+      ++k;
+    }
+  }
+}
+
+// Circle octant walk: for the offset t along one axis, the offset X(t) along the other is the
+// largest x with x (x - 1) + t^2 - r^2 < 0, the midpoint algorithm's choice (the midpoint
+// (x - 1/2, t) inside the circle, with its constant 1/4 dropped as the integer algorithm does).
+// The octant runs from t = 0 while X(t) >= t.
+i64 OctantX(i64 r, i64 t) {
+  const i64 d = r * r - t * t;  // r < 2^31, so r^2 fits
+  if (d <= 0) return 0;
+  // x (x - 1) < d  <=>  (2x - 1)^2 <= 4d - 3
+  return static_cast<i64>((ISqrt(4 * static_cast<u64>(d) - 3) + 1) / 2);
+}
+
+i64 OctantEnd(i64 r) {
+  i64 t = static_cast<i64>(static_cast<long double>(r) * 0.7071067811865475244L);
+  while (t > 0 && OctantX(r, t) < t) --t;
+  while (OctantX(r, t + 1) >= t + 1) ++t;
+  return t;
+}
+
+// One half-side of the circle: the octant points at offset t along the axis "along" on side s
+// (+1 or -1) of the centre, each with its mirror across that axis. along == x: points
+// (cx + s t, cy +- X(t)); along == y: points (cx +- X(t), cy + s t). Only the t whose row or column
+// meets the page are walked.
+void CircleHalfSide(Page& p, i64 cx, i64 cy, i64 r, i64 tEnd, bool alongX, i64 s, Color c) {
+  const i64 centre = alongX ? cx : cy, n = alongX ? p.width : p.height;
+  i64 lo = 0, hi = tEnd;
+  if (s > 0) {
+    lo = std::max(lo, -centre);
+    hi = std::min(hi, n - 1 - centre);
+  } else {
+    lo = std::max(lo, centre - (n - 1));
+    hi = std::min(hi, centre);
+  }
+  if (lo > hi) return;
+  i64 x = OctantX(r, lo);
+  i64 d = r * r - lo * lo;
+  for (i64 t = lo; t <= hi; ++t) {
+    if (t > lo) {
+      d -= 2 * t - 1;
+      while (x > 0 && x * (x - 1) >= d) --x;
+    }
+    if (alongX) {
+      Put(p, cx + s * t, cy + x, c);
+      Put(p, cx + s * t, cy - x, c);
+    } else {
+      Put(p, cx + x, cy + s * t, c);
+      Put(p, cx - x, cy + s * t, c);
+    }
+  }
+}
+
+// Half-width of row y of the filled ellipse: the largest w with w^2 ry^2 + y^2 rx^2 <= rx^2 ry^2,
+// or -1 when the row lies outside it.
+i64 EllipseHalfWidth(i64 rx, i64 ry, i64 y) {
+  if (y < -ry || y > ry) return -1;
+  if (ry == 0) return rx;
+  using u128 = unsigned __int128;
+  const u128 n = static_cast<u128>(rx * rx) * static_cast<u128>(ry * ry - y * y);
+  return static_cast<i64>(ISqrt(static_cast<u64>(n / static_cast<u128>(ry * ry))));  // <= rx^2
+}
+
+}  // namespace
+
+void Page::Resize(int w, int h, Color fill) {
+  width = std::max(w, 0);
+  height = std::max(h, 0);
+  pixels.assign(static_cast<size_t>(width) * height, fill);
+}
+
+void RasterClear(Page& page, Color c) { std::fill(page.pixels.begin(), page.pixels.end(), c); }
+
+void RasterPixel(Page& page, int x, int y, Color c) { Put(page, x, y, c); }
+
+// Thickness 3 adds the parallel segments one pixel either side across the minor axis (above and
+// below a mostly horizontal segment, |dx| >= |dy|; left and right of a mostly vertical one); in
+// general an odd thickness 2h + 1 draws h on either side, and thicknesses below 3 draw one pixel.
+void RasterSegment(Page& page, int x1, int y1, int x2, int y2, Color c, int thickness) {
+  const i64 dx = static_cast<i64>(x2) - x1, dy = static_cast<i64>(y2) - y1;
+  const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+  const i64 h = thickness >= 3 ? (thickness - 1) / 2 : 0;
+  for (i64 o = -h; o <= h; ++o) {
+    if (xMajor) ThinSegment(page, x1, y1 + o, x2, y2 + o, true, c);
+    else ThinSegment(page, x1 + o, y1, x2 + o, y2, false, c);
+  }
+}
+
+// Midpoint circle: the octant 0 <= t <= X(t) mirrored eight ways; radius 0 gives the centre alone,
+// a negative radius nothing.
+void RasterCircle(Page& page, int cx, int cy, int radius, Color c) {
+  if (radius < 0) return;
+  const i64 r = radius, tEnd = OctantEnd(r);
+  for (i64 s : {1, -1}) {
+    CircleHalfSide(page, cx, cy, r, tEnd, true, s, c);
+    CircleHalfSide(page, cx, cy, r, tEnd, false, s, c);
+  }
+}
+
+// The pixels (x, y) about the centre with (x/rx)^2 + (y/ry)^2 <= 1 (so rx or ry 0 gives a segment
+// and both 0 one pixel). The outline is every such pixel with one of its four neighbours outside
+// the set, which makes a closed one-pixel ring; the rest is filled. Negative radii draw nothing.
+void RasterFilledEllipse(Page& page, int cx, int cy, int rx, int ry, Color fill, Color outline) {
+  if (rx < 0 || ry < 0) return;
+  const i64 yLo = std::max<i64>(-static_cast<i64>(ry), -static_cast<i64>(cy));
+  const i64 yHi = std::min<i64>(ry, static_cast<i64>(page.height) - 1 - cy);
+  if (yLo > yHi) return;
+  i64 above = EllipseHalfWidth(rx, ry, yLo - 1), w = EllipseHalfWidth(rx, ry, yLo);
+  for (i64 y = yLo; y <= yHi; ++y) {
+    const i64 below = EllipseHalfWidth(rx, ry, y + 1);
+    // |x| <= inner: all four neighbours inside; beyond it, out to w, the ring.
+    const i64 inner = std::min({above, below, w - 1});
+    const i64 py = cy + y;
+    if (inner >= 0) Span(page, py, cx - inner, cx + inner, fill);
+    Span(page, py, cx - w, cx - inner - 1, outline);
+    Span(page, py, cx + inner + 1, cx + w, outline);
+    above = w;
+    w = below;
+  }
+}
+
+// The four sides, each thickness pixels wide centred on the rectangle's edge (thickness 3: one pixel
+// either side), drawn as filled bands that overlap at the corners, so thick corners are square.
+void RasterBoxOutline(Page& page, int x1, int y1, int x2, int y2, Color c, int thickness) {
+  const i64 h = thickness >= 3 ? (thickness - 1) / 2 : 0;
+  const i64 xa = std::min(x1, x2), xb = std::max(x1, x2);
+  const i64 ya = std::min(y1, y2), yb = std::max(y1, y2);
+  Rect(page, xa - h, ya - h, xb + h, ya + h, c);
+  Rect(page, xa - h, yb - h, xb + h, yb + h, c);
+  Rect(page, xa - h, ya - h, xa + h, yb + h, c);
+  Rect(page, xb - h, ya - h, xb + h, yb + h, c);
+}
+
+void RasterFillBox(Page& page, int x1, int y1, int x2, int y2, Color c) {
+  Rect(page, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), c);
+}
