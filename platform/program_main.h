@@ -10,3 +10,7 @@ enum class ProgramKind {
 // the routine returns. A library that cannot be loaded ends the process with code 217 before the
 // routine runs.
 int RunMainRoutine(void (*routine)(), ProgramKind kind);
+
+// The OpenGL programs' start: loads the two libraries by name and looks up every entry point; when
+// that fails, reports the unhandled exception on the console and ends the process with code 217.
+void StartOpenGLLibraries(const char* glLibrary, const char* gluLibrary);

@@ -33,6 +33,7 @@ void CheckIoError(); // stops the program with run-time error N when error N is 
 // Text files ------------------------------------------------------------------------------------------
 struct TextFile {
   std::FILE* handle = nullptr;
+  bool output = false;  // opened by TextRewrite (writes allowed) rather than TextReset (reads)
 };
 void TextRewrite(TextFile& file, const std::string& name);  // create or truncate for writing
 void TextReset(TextFile& file, const std::string& name);    // open an existing file for reading

@@ -1,0 +1,42 @@
+// Pieces of the run-time services shared between their own source files; programs do not use them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace runtime_detail {
+
+// The classic run-time error numbers of the file layer.
+enum IoError : int {
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kReadError = 100,  // also a block read that got fewer records than asked
+  kWriteError = 101,
+  kFileNotOpen = 103,
+  kNotOpenForInput = 104,
+  kNotOpenForOutput = 105,
+  kBadNumber = 106,
+};
+
+bool IoErrorPending();
+// Records an error unless one is already pending (the first error is the one reported).
+void SetIoError(int code);
+// The error number for a failed open, from errno and the name that was opened.
+int OpenErrorFromErrno(int err, const char* name);
+
+// Number grammar shared by TextToReal and the text-file readers. Each reads the whole span
+// text[0..length), which must be followed by a zero byte, and returns kNumberOk when it is a number
+// of the kind, otherwise the 0-based index where the text stops being one (length when it ends too
+// early); value is then 0. A value out of range is an error at the number's first character.
+//   integer: [+-] digits            (within int64)
+//   real:    [+-] digits [. digits] [(E|e) [+-] digits]   (finite as a double)
+constexpr size_t kNumberOk = static_cast<size_t>(-1);
+size_t ParseInteger(const char* text, size_t length, int64_t& value);
+size_t ParseReal(const char* text, size_t length, double& value);
+
+// Reports "Runtime error N at $address" and ends the process with code N.
+[[noreturn]] void RunErrorAt(int code, const void* address);
+
+}  // namespace runtime_detail
