@@ -1,0 +1,83 @@
+#include "nodelinks/segment_crossing.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+struct CrossCase {
+  const char* name;
+  std::array<double, 8> ab;  // A from (0, 1) to (2, 3), B from (4, 5) to (6, 7)
+  bool crosses;
+  double px, py;
+};
+
+TEST(SegmentCrossing, CasesOfStartEndParallelAndDegenerate) {
+  const CrossCase cases[] = {
+      {"plain crossing", {0, 0, 10, 0, 5, -5, 5, 5}, true, 5, 0},
+      {"A's start counts", {0, 0, 10, 0, 0, -5, 0, 5}, true, 0, 0},
+      {"A's end does not count", {0, 0, 10, 0, 10, -5, 10, 5}, false, 0, 0},
+      {"B's start counts", {0, 0, 10, 0, 5, 0, 5, 5}, true, 5, 0},
+      {"B's end does not count", {0, 0, 10, 0, 5, -5, 5, 0}, false, 0, 0},
+      {"parallel", {0, 0, 10, 0, 0, 1, 10, 1}, false, 0, 0},
+      {"collinear overlapping", {0, 0, 10, 0, 5, 0, 15, 0}, false, 0, 0},
+      {"zero-length B", {0, 0, 10, 0, 5, 0, 5, 0}, false, 0, 0},
+      {"zero-length A", {3, 3, 3, 3, 0, 0, 10, 10}, false, 0, 0},
+      {"lines cross beyond A", {0, 0, 4, 0, 5, -5, 5, 5}, false, 0, 0},
+      {"slanted, point on A", {0, 0, 8, 8, 0, 8, 8, 0}, true, 4, 4},
+  };
+  for (const CrossCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto& v = c.ab;
+    double px = -77, py = 88;  // must stay as they are on false
+    bool got = SegmentCrossing(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], px, py);
+    EXPECT_EQ(got, c.crosses);
+    if (c.crosses) {
+      EXPECT_DOUBLE_EQ(px, c.px);
+      EXPECT_DOUBLE_EQ(py, c.py);
+    } else {
+      EXPECT_EQ(px, -77);
+      EXPECT_EQ(py, 88);
+    }
+  }
+}
+
+// Two vertical walls at x = 8 (listed first) and x = 4: a move from x = 0 to x = 10 crosses both.
+const WallSegment kTwoWalls[] = {{8, -5, 8, 5}, {4, -5, 4, 5}};
+
+TEST(StickyWall, FirstWallInTableOrderWinsEvenWhenFarther) {
+  Vec2 old{0, 0}, pos{10, 0}, v{10, 0.5};
+  StickyWall(old, pos, v, kTwoWalls, 2);
+  EXPECT_EQ(old.x, 0);  // kept
+  EXPECT_EQ(old.y, 0);
+  EXPECT_DOUBLE_EQ(pos.x, 8);  // the crossing on the first wall, the step's displacement dropped
+  EXPECT_DOUBLE_EQ(pos.y, 0);
+  EXPECT_DOUBLE_EQ(v.x, -2);
+  EXPECT_DOUBLE_EQ(v.y, 0);
+}
+
+TEST(StickyWall, NoHitIsAPlainVerletStep) {
+  Vec2 old{0, 0}, pos{2, 1}, v{2, 1.003};
+  StickyWall(old, pos, v, kTwoWalls, 2);
+  EXPECT_EQ(old.x, 2);
+  EXPECT_EQ(old.y, 1);
+  EXPECT_EQ(pos.x, 4);
+  EXPECT_EQ(pos.y, 2.003);
+  EXPECT_EQ(v.x, 2);
+}
+
+TEST(StickyWall, MoveEndingOnAWallIsNoHitMoveStartingOnItIsCaughtAtItsStart) {
+  Vec2 old{0, 0}, pos{4, 0}, v{4, 0};
+  StickyWall(old, pos, v, kTwoWalls + 1, 1);  // ends exactly on x = 4
+  EXPECT_EQ(old.x, 4);
+  EXPECT_EQ(pos.x, 8);
+
+  Vec2 old2{4, 1}, pos2{6, 1}, v2{2, 0};  // starts on x = 4 and moves on through it
+  StickyWall(old2, pos2, v2, kTwoWalls + 1, 1);
+  EXPECT_EQ(old2.x, 4);
+  EXPECT_EQ(pos2.x, 4);  // back on its old position
+  EXPECT_EQ(pos2.y, 1);
+}
+
+}  // namespace
