@@ -1,0 +1,28 @@
+// The editor's scene file: node_count, one line per node (kind, spin_dir, x, y, old_x, old_y,
+// mobility, spin_step), link_count, one line per link (rest, a, b); fields one blank apart, reals in
+// the 22-character scientific form, CR LF line ends.
+#pragma once
+
+#include <string>
+
+#include "nodelinks/editor_scene.h"
+
+namespace node_link_editor {
+
+// Writes the counted nodes and links. Starts from a clear I/O error state and leaves none pending;
+// false when the file could not be created or written.
+bool SaveSceneFile(const Scene& scene, const std::string& name);
+
+enum class LoadResult {
+  Loaded,      // counts and counted slots replaced by the file's
+  Unreadable,  // the file could not be opened: the scene is now empty
+  Refused,     // the file does not fit the tables (counts, link ends, numbers): scene unchanged
+};
+
+// Reads a scene file into the tables. Tokens may be spaced by any blanks, tabs and line ends; what
+// follows a record's last field on its line is skipped; a missing or unreadable number reads as 0,
+// and so does every later one of that load. Only the counts and the counted slots change, and only
+// when the whole file fits the tables. Starts from a clear I/O error state and leaves none pending.
+LoadResult LoadSceneFile(Scene& scene, const std::string& name);
+
+}  // namespace node_link_editor

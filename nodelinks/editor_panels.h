@@ -1,0 +1,22 @@
+// The editor's two panels drawn straight onto the shown page: the help panel and the length prompt.
+#pragma once
+
+#include <string>
+
+#include "nodelinks/editor_scene.h"
+
+namespace node_link_editor {
+
+// The help panel on the shown page `page`; waits for one key code and discards it.
+void HelpPanel(int page);
+
+// The value of a typed length: the whole text read as a real number, 0 when it is not one or when
+// its magnitude exceeds kLargestReal.
+double TypedLength(const std::string& text);
+
+// The length prompt at the midpoint of the two selected nodes on the shown page `page`: reads up to
+// six characters and, unless the text is empty, gives every link joining the two nodes that rest and
+// stores it as the selection's length. The caller empties the selection afterwards.
+void LengthPrompt(int page, Scene& scene, Selection& sel);
+
+}  // namespace node_link_editor
