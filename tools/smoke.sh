@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Window smoke run of one built program in a real X window:
+#   tools/smoke.sh <build dir> <program> [<gesture>]
+# Starts its own Xvfb (display number chosen by the server itself, so runs may go in parallel),
+# starts the program, waits for its window by caption, saves a screenshot to
+# <build dir>/smoke/<program>.png, sends the end gesture and requires exit code 0 in time.
+# Gestures: esc (Esc typed), anykey (a letter typed), esc-held (Esc held down about a second).
+# The gesture, when not given, and the caption come from tests/smoke/programs.txt.
+# SMOKE_SETTLE (seconds before the screenshot, 1), SMOKE_WINDOW_TIMEOUT and SMOKE_EXIT_TIMEOUT (20).
+set -uo pipefail
+
+here="$(cd "$(dirname "$0")/.." && pwd)"
+table="$here/tests/smoke/programs.txt"
+build="${1:?build dir}"
+program="${2:?program name}"
+gesture="${3:-}"
+window_timeout="${SMOKE_WINDOW_TIMEOUT:-20}"
+exit_timeout="${SMOKE_EXIT_TIMEOUT:-20}"
+
+fail() { echo "smoke $program: $*" >&2; exit 1; }
+
+entry="$(awk -v p="$program" '$1 == p && $1 !~ /^#/ { print; exit }' "$table")"
+[ -n "$entry" ] || fail "not listed in $table"
+read -r _ table_gesture caption <<<"$entry"
+gesture="${gesture:-$table_gesture}"
+[ -n "$caption" ] || fail "no caption in $table"
+
+build="$(cd "$build" && pwd)" || fail "no build dir"
+exe="$(find "$build" -maxdepth 3 -type f -name "$program" -perm -u+x -print -quit)"
+[ -n "$exe" ] || fail "executable not found under $build"
+mkdir -p "$build/smoke"
+shot="$build/smoke/$program.png"
+log="$build/smoke/$program.log"
+
+xvfb_pid=""
+prog_pid=""
+workdir="$(mktemp -d)"
+cleanup() {
+  [ -n "$prog_pid" ] && kill -0 "$prog_pid" 2>/dev/null && kill -9 "$prog_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$workdir"
+}
+trap cleanup EXIT
+
+# The server writes the display number it picked once it accepts connections.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$workdir/display" 2>"$workdir/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$workdir/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$workdir/xvfb.log")"
+  sleep 0.1
+done
+[ -s "$workdir/display" ] || fail "Xvfb gave no display"
+export DISPLAY=":$(tr -d '[:space:]' <"$workdir/display")"
+unset SDL_VIDEODRIVER
+
+# Run from the executable's folder, where a program finds the files it reads.
+(cd "$(dirname "$exe")" && exec "$exe") >"$log" 2>&1 &
+prog_pid=$!
+
+window=""
+deadline=$((SECONDS + window_timeout))
+while [ -z "$window" ]; do
+  kill -0 "$prog_pid" 2>/dev/null || { wait "$prog_pid"; fail "ended before its window appeared (exit $?): $(cat "$log")"; }
+  [ $SECONDS -lt $deadline ] || fail "no window captioned \"$caption\" within ${window_timeout}s"
+  window="$(xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/null | head -n 1)"
+  [ -n "$window" ] || sleep 0.2
+done
+
+sleep "${SMOKE_SETTLE:-1}"  # let a few frames reach the window
+import -window "$window" "$shot" 2>>"$log" || fail "screenshot failed"
+kill -0 "$prog_pid" 2>/dev/null || { wait "$prog_pid"; fail "ended before the end gesture (exit $?): $(cat "$log")"; }
+
+# No window manager runs here: give the window the input focus directly, then type through XTEST.
+xdotool windowfocus --sync "$window" 2>>"$log" || xdotool windowfocus "$window" 2>>"$log"
+case "$gesture" in
+  esc) xdotool key Escape ;;
+  anykey) xdotool key a ;;
+  esc-held) xdotool keydown Escape; sleep 1; xdotool keyup Escape ;;
+  *) fail "unknown gesture \"$gesture\"" ;;
+esac
+
+deadline=$((SECONDS + exit_timeout))
+while kill -0 "$prog_pid" 2>/dev/null; do
+  [ $SECONDS -lt $deadline ] || fail "still running ${exit_timeout}s after the end gesture"
+  sleep 0.1
+done
+wait "$prog_pid"
+code=$?
+prog_pid=""
+[ "$code" -eq 0 ] || fail "exit code $code: $(cat "$log")"
+echo "smoke $program: ok (screenshot $shot)"
