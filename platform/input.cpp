@@ -1,0 +1,271 @@
+// Keyboard and mouse: window-system events turned into the key ring, the mouse state and the
+// held-key table, pumped on the main thread from the kit calls that read input or wait.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/fp_env.h"
+#include "platform/kit_state.h"
+
+namespace kit {
+
+void KeyRing::Push(int code) {
+  if (count == kKeyRingCapacity) return;
+  codes[(head + count) % kKeyRingCapacity] = static_cast<uint8_t>(code);
+  ++count;
+}
+
+int KeyRing::Pop() {
+  if (count == 0) return -1;
+  const int code = codes[head];
+  head = (head + 1) % kKeyRingCapacity;
+  --count;
+  return code;
+}
+
+namespace {
+
+// PC scan codes of the keys that arrive as 0 followed by the scan code.
+int ExtendedScanCode(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_UP: return 72;
+    case SDLK_DOWN: return 80;
+    case SDLK_LEFT: return 75;
+    case SDLK_RIGHT: return 77;
+    case SDLK_HOME: return 71;
+    case SDLK_END: return 79;
+    case SDLK_PAGEUP: return 73;
+    case SDLK_PAGEDOWN: return 81;
+    case SDLK_INSERT: return 82;
+    case SDLK_DELETE: return 83;
+    default: return 0;
+  }
+}
+
+// F1..F10 as 0..9, or -1.
+int FunctionKeyIndex(SDL_Keycode sym) {
+  if (sym >= SDLK_F1 && sym <= SDLK_F10) return static_cast<int>(sym - SDLK_F1);
+  return -1;
+}
+
+}  // namespace
+
+int KeyDownCodes(SDL_Keycode sym, uint16_t modifiers, uint8_t out[2]) {
+  const bool alt = modifiers & KMOD_ALT;
+  const bool ctrl = modifiers & KMOD_CTRL;
+  const bool shift = modifiers & KMOD_SHIFT;
+  switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: out[0] = 13; return 1;
+    case SDLK_ESCAPE: out[0] = 27; return 1;
+    case SDLK_BACKSPACE: out[0] = 8; return 1;
+    case SDLK_TAB: out[0] = 9; return 1;
+    default: break;
+  }
+  // Control codes come only from here: the window system sends no text for them.
+  if (ctrl && !alt && sym >= SDLK_a && sym <= SDLK_z) {
+    out[0] = static_cast<uint8_t>(sym - SDLK_a + 1);
+    return 1;
+  }
+  const int f = FunctionKeyIndex(sym);
+  if (f >= 0) {
+    out[0] = 0;
+    out[1] = static_cast<uint8_t>((alt ? 104 : ctrl ? 94 : shift ? 84 : 59) + f);
+    return 2;
+  }
+  const int scan = ExtendedScanCode(sym);
+  if (scan != 0) {
+    out[0] = 0;
+    out[1] = static_cast<uint8_t>(scan);
+    return 2;
+  }
+  return 0;  // printable keys arrive as text input
+}
+
+int VirtualKeyOf(SDL_Scancode sc) {
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 65 + (sc - SDL_SCANCODE_A);
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return 49 + (sc - SDL_SCANCODE_1);
+  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return 112 + (sc - SDL_SCANCODE_F1);
+  switch (sc) {
+    case SDL_SCANCODE_0: return 48;
+    case SDL_SCANCODE_SPACE: return 32;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return 13;
+    case SDL_SCANCODE_ESCAPE: return 27;
+    case SDL_SCANCODE_BACKSPACE: return 8;
+    case SDL_SCANCODE_TAB: return 9;
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT: return 16;
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL: return 17;
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT: return 18;
+    case SDL_SCANCODE_LEFT: return 37;
+    case SDL_SCANCODE_UP: return 38;
+    case SDL_SCANCODE_RIGHT: return 39;
+    case SDL_SCANCODE_DOWN: return 40;
+    case SDL_SCANCODE_INSERT: return 45;
+    case SDL_SCANCODE_DELETE: return 46;
+    default: return 0;
+  }
+}
+
+int MouseButtonSet(uint32_t mask, uint16_t modifiers) {
+  int set = 0;
+  if (mask & SDL_BUTTON_LMASK) set |= 1;
+  if (mask & SDL_BUTTON_RMASK) set |= 2;
+  if (mask & SDL_BUTTON_MMASK) set |= 4;
+  if (modifiers & KMOD_SHIFT) set |= 8;
+  if (modifiers & KMOD_CTRL) set |= 16;
+  return set;
+}
+
+void AppendLatin1(const char* utf8, KeyRing& ring) {
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+  while (*p) {
+    if (*p < 0x80) {
+      ring.Push(*p++);
+    } else if ((*p & 0xE0) == 0xC0 && (p[1] & 0xC0) == 0x80) {
+      const int code = ((p[0] & 0x1F) << 6) | (p[1] & 0x3F);
+      if (code < 256) ring.Push(code);
+      p += 2;
+    } else {
+      // A character beyond Latin-1 (or a stray byte): skip its bytes.
+      ++p;
+      while ((*p & 0xC0) == 0x80) ++p;
+    }
+  }
+}
+
+void HandleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN: {
+      state.modifiers = e.key.keysym.mod;
+      uint8_t codes[2];
+      const int n = KeyDownCodes(e.key.keysym.sym, e.key.keysym.mod, codes);
+      for (int i = 0; i < n; ++i) state.keys.Push(codes[i]);
+      if (const int vk = VirtualKeyOf(e.key.keysym.scancode)) state.held[vk] = true;
+      break;
+    }
+    case SDL_KEYUP:
+      state.modifiers = e.key.keysym.mod;
+      if (const int vk = VirtualKeyOf(e.key.keysym.scancode)) state.held[vk] = false;
+      break;
+    case SDL_TEXTINPUT:
+      AppendLatin1(e.text.text, state.keys);
+      break;
+    case SDL_MOUSEMOTION:
+      state.mouseX = e.motion.x;
+      state.mouseY = e.motion.y;
+      state.sdlButtons = e.motion.state;
+      state.mouseButtons = MouseButtonSet(state.sdlButtons, state.modifiers);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      state.mouseX = e.button.x;
+      state.mouseY = e.button.y;
+      if (e.type == SDL_MOUSEBUTTONDOWN) {
+        state.sdlButtons |= SDL_BUTTON(e.button.button);
+      } else {
+        state.sdlButtons &= ~SDL_BUTTON(e.button.button);
+      }
+      state.mouseButtons = MouseButtonSet(state.sdlButtons, state.modifiers);
+      break;
+    case SDL_QUIT:
+      // The close box (or the session asking the program to end) closes nothing: it queues the
+      // pair of Alt+F4, and each program decides what that means.
+      state.keys.Push(0);
+      state.keys.Push(107);
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        state.keys.Push(0);
+        state.keys.Push(107);
+      } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        state.shownDirty = true;
+      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        // Key releases made elsewhere never reach us: nothing counts as held any more.
+        state.held.fill(false);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void PumpAllEvents() {
+  if (!state.window) return;
+  FloatTrapsMasked masked;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(e);
+}
+
+void PumpIfDue() {
+  // Tests drive input themselves (testhooks::PumpEvents); nothing arrives behind their back.
+  if (state.testMode || !state.window) return;
+  const uint64_t now = NowMs();
+  if (now == state.lastPumpMs) return;
+  state.lastPumpMs = now;
+  PumpAllEvents();
+  PresentIfDue();
+}
+
+// Blocks until an event arrives or the next presentation is due, presenting while it waits.
+void WaitForInput() {
+  if (!state.window) {
+    SDL_Delay(static_cast<uint32_t>(kPresentIntervalMs));
+    return;
+  }
+  {
+    FloatTrapsMasked masked;
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(kPresentIntervalMs))) HandleEvent(e);
+  }
+  PumpAllEvents();
+  PresentIfDue();
+}
+
+}  // namespace kit
+
+using kit::state;
+
+bool KeyWaiting() {
+  kit::PumpIfDue();
+  return state.keys.count > 0;
+}
+
+int NextKey() {
+  kit::PumpIfDue();
+  for (;;) {
+    const int code = state.keys.Pop();
+    if (code >= 0) return code;
+    if (state.testMode) {
+      std::fprintf(stderr, "NextKey: the key ring is empty in test mode\n");
+      std::abort();
+    }
+    kit::WaitForInput();
+  }
+}
+
+int MouseX() {
+  kit::PumpIfDue();
+  return state.mouseX;
+}
+
+int MouseY() {
+  kit::PumpIfDue();
+  return state.mouseY;
+}
+
+int MouseButtons() {
+  kit::PumpIfDue();
+  return state.mouseButtons;
+}
+
+int16_t GetAsyncKeyState(int virtualKey) {
+  kit::PumpIfDue();
+  if (virtualKey < 0 || virtualKey > 255 || !state.held[virtualKey]) return 0;
+  return static_cast<int16_t>(0x8000);
+}

@@ -1,0 +1,125 @@
+// Internal to the window kit: the one global kit state shared by window.cpp, input.cpp, text.cpp,
+// gl_context.cpp and test_hooks.cpp, and the pure mappings that the input code is built on.
+// Programs never include this header; they call graph.h.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/graph.h"
+#include "platform/raster.h"
+#include "platform/test_hooks.h"
+
+namespace kit {
+
+constexpr int kPageCount = 4;
+constexpr int kKeyRingCapacity = 1024;  // codes beyond it are dropped, as a full keyboard buffer would
+constexpr uint64_t kPresentIntervalMs = 16;  // about the display rate
+
+// The key codes typed but not yet read, oldest first.
+struct KeyRing {
+  std::array<uint8_t, kKeyRingCapacity> codes{};
+  int head = 0;
+  int count = 0;
+
+  void Push(int code);
+  int Pop();  // -1 when empty
+  void Clear() { head = count = 0; }
+};
+
+struct KitState {
+  // Window system.
+  SDL_Window* window = nullptr;
+  SDL_GLContext glContext = nullptr;
+  bool glWindow = false;  // the window was made for OpenGL: pages are not presented through it
+  bool open = false;
+
+  // Colour mode and size.
+  bool paletteMode = true;
+  std::string caption;
+  int width = 0;
+  int height = 0;
+
+  // Pages.
+  std::array<Page, kPageCount> pages;
+  int drawPage = 0;
+  int shownPage = 0;
+  bool shownDirty = false;  // the shown page changed since it was last presented
+
+  // Drawing state.
+  Color drawColor = 0;
+  Color backColor = 0;
+  Color fillColor = 0;
+  int thickness = 1;
+  int penX = 0;
+  int penY = 0;
+  int fontSlot = 0;
+  int fontSize = 16;
+  int alignH = 0;
+  int alignV = 0;
+
+  // Input.
+  KeyRing keys;
+  int mouseX = 0;
+  int mouseY = 0;
+  int mouseButtons = 0;
+  uint32_t sdlButtons = 0;  // SDL button mask as of the last mouse event
+  uint16_t modifiers = 0;   // SDL modifier state as of the last key event
+  std::array<bool, 256> held{};
+
+  // Timing of presentation and event pumping.
+  uint64_t lastPresentMs = 0;
+  uint64_t lastPumpMs = 0;
+
+  // Test mode.
+  bool testMode = false;
+  bool captureGL = false;
+  testhooks::RgbImage lastGLFrame;
+};
+
+extern KitState state;
+
+// Pure key mappings ----------------------------------------------------------------------------------
+// The codes a key press adds to the key ring (0, 1 or 2 codes; extended keys give 0 then the PC scan
+// code). Characters that come as text input (letters, digits, punctuation, Space) give none here.
+int KeyDownCodes(SDL_Keycode sym, uint16_t modifiers, uint8_t out[2]);
+// The Windows virtual-key code of a physical key, 0 when it has none the programs poll.
+int VirtualKeyOf(SDL_Scancode scancode);
+// Mouse button set: 1 left, 2 right, 4 middle from an SDL button mask, plus 8 Shift and 16 Ctrl.
+int MouseButtonSet(uint32_t sdlButtonMask, uint16_t modifiers);
+// Appends the Latin-1 codes of UTF-8 text (characters above 255 are dropped).
+void AppendLatin1(const char* utf8, KeyRing& ring);
+
+// Event handling -------------------------------------------------------------------------------------
+void HandleEvent(const SDL_Event& e);
+void PumpAllEvents();  // processes every pending event now
+void PumpIfDue();      // processes events at most once a millisecond; also presents when due
+
+// Presentation ---------------------------------------------------------------------------------------
+uint64_t NowMs();
+// Presents the shown page (software window) if it changed and the last presentation is at least
+// kPresentIntervalMs old. Does nothing in test mode or for an OpenGL window.
+void PresentIfDue();
+void PresentNow();  // presents the shown page unconditionally (software window, not in test mode)
+// Makes sure SDL's video subsystem is up (once per process; SDL_Quit runs at exit).
+void EnsureVideo();
+// Creates (or recreates) the window for the current size and caption; opengl selects an OpenGL window.
+void CreateWindow(bool opengl);
+void DestroyWindow();
+// Releases the OpenGL context, if any (the window stays).
+void DestroyGLContext();
+
+// Marks the shown page as changed when drawing goes to it.
+inline void TouchDrawPage() { state.shownDirty |= (state.drawPage == state.shownPage); }
+inline Page& DrawPage() { return state.pages[state.drawPage]; }
+
+// Text -----------------------------------------------------------------------------------------------
+// Draws text with its top-left corner at (x, y) in colour c into the drawing page; returns its width.
+int DrawTextTopLeft(int x, int y, const std::string& text, Color c);
+// Width of text in the current font, in pixels.
+int TextWidth(const std::string& text);
+
+}  // namespace kit

@@ -1,0 +1,274 @@
+// The kit state, the window, the pages with the drawing operations on them, and the software
+// presentation of the shown page through the window surface.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "platform/fp_env.h"
+#include "platform/kit_state.h"
+#include "platform/palette.h"
+
+namespace kit {
+
+KitState state;
+
+uint64_t NowMs() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void EnsureVideo() {
+  static bool started = false;
+  if (started) return;
+  FloatTrapsMasked masked;
+  // The window surface path without a renderer behind it is the fastest way to show a page.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The close box queues a key pair instead of ending the program, and Ctrl+C on the console must
+  // still end the process the ordinary way.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    SDL_Log("The window system cannot be started: %s", SDL_GetError());
+    std::exit(1);
+  }
+  std::atexit([] {
+    FloatTrapsMasked quitMasked;
+    SDL_Quit();
+  });
+  started = true;
+}
+
+void DestroyGLContext() {
+  if (!state.glContext) return;
+  FloatTrapsMasked masked;
+  SDL_GL_MakeCurrent(state.window, nullptr);
+  SDL_GL_DeleteContext(state.glContext);
+  state.glContext = nullptr;
+}
+
+void DestroyWindow() {
+  DestroyGLContext();
+  if (!state.window) return;
+  FloatTrapsMasked masked;
+  SDL_DestroyWindow(state.window);
+  state.window = nullptr;
+  state.glWindow = false;
+}
+
+void CreateWindow(bool opengl) {
+  EnsureVideo();
+  DestroyWindow();
+  FloatTrapsMasked masked;
+  uint32_t flags = SDL_WINDOW_SHOWN;
+  if (opengl) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    flags |= SDL_WINDOW_OPENGL;
+  }
+  state.window = SDL_CreateWindow(state.caption.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, state.width, state.height, flags);
+  if (!state.window) {
+    SDL_Log("The window cannot be created: %s", SDL_GetError());
+    std::exit(1);
+  }
+  state.glWindow = opengl;
+  state.lastPresentMs = 0;
+}
+
+// Converts the shown page into the window surface's pixel format and shows it.
+void PresentNow() {
+  if (state.testMode || !state.window || state.glWindow) return;
+  FloatTrapsMasked masked;
+  SDL_Surface* surface = SDL_GetWindowSurface(state.window);
+  if (!surface) return;
+  const Page& page = state.pages[state.shownPage];
+  const int w = std::min(page.width, surface->w);
+  const int h = std::min(page.height, surface->h);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  const SDL_PixelFormat* f = surface->format;
+  if (f->BytesPerPixel == 4) {
+    const uint32_t alpha = f->Amask;
+    if (state.paletteMode) {
+      std::array<uint32_t, 256> lut;
+      const auto& palette = DefaultPalette();
+      for (int i = 0; i < 256; ++i) {
+        lut[i] = (uint32_t{palette[i].r} << f->Rshift) | (uint32_t{palette[i].g} << f->Gshift) |
+                 (uint32_t{palette[i].b} << f->Bshift) | alpha;
+      }
+      for (int y = 0; y < h; ++y) {
+        const Color* src = &page.pixels[static_cast<size_t>(y) * page.width];
+        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                static_cast<size_t>(y) * surface->pitch);
+        for (int x = 0; x < w; ++x) dst[x] = lut[src[x] & 0xFF];
+      }
+    } else {
+      const int rs = f->Rshift, gs = f->Gshift, bs = f->Bshift;
+      for (int y = 0; y < h; ++y) {
+        const Color* src = &page.pixels[static_cast<size_t>(y) * page.width];
+        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                static_cast<size_t>(y) * surface->pitch);
+        for (int x = 0; x < w; ++x) {
+          const uint32_t v = src[x];
+          dst[x] = ((v & 0xFF) << rs) | (((v >> 8) & 0xFF) << gs) | (((v >> 16) & 0xFF) << bs) |
+                   alpha;
+        }
+      }
+    }
+  } else {
+    // Uncommon desktop depths: slower, but correct.
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const Rgb c = ColorToRgb(page.At(x, y), state.paletteMode);
+        const uint32_t v = SDL_MapRGB(f, c.r, c.g, c.b);
+        uint8_t* p = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch +
+                     static_cast<size_t>(x) * f->BytesPerPixel;
+        SDL_memcpy(p, &v, f->BytesPerPixel);  // little-endian hosts
+      }
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurface(state.window);
+  state.shownDirty = false;
+  state.lastPresentMs = NowMs();
+}
+
+void PresentIfDue() {
+  if (state.testMode || !state.window || state.glWindow || !state.shownDirty) return;
+  if (NowMs() - state.lastPresentMs < kPresentIntervalMs) return;
+  PresentNow();
+}
+
+}  // namespace kit
+
+using kit::state;
+
+// Window and pages ---------------------------------------------------------------------------------
+
+void OpenGraphWindow(int driver, int mode, const char* caption) {
+  state.paletteMode = (driver != 9);
+  switch (mode) {
+    case 6: state.width = 800; state.height = 600; break;
+    case 7: state.width = 1024; state.height = 768; break;
+    default: state.width = 640; state.height = 480; break;  // mode 4, and any mode not known
+  }
+  state.caption = caption ? caption : "";
+  state.drawColor = ColorFromRGB(255, 255, 255);
+  state.backColor = ColorFromRGB(0, 0, 0);
+  state.fillColor = state.drawColor;
+  state.thickness = 1;
+  state.penX = state.penY = 0;
+  state.fontSlot = 0;
+  state.fontSize = 16;
+  state.alignH = state.alignV = 0;
+  for (Page& page : state.pages) page.Resize(state.width, state.height, state.backColor);
+  state.drawPage = state.shownPage = 0;
+  state.shownDirty = true;
+  // The key ring, mouse and held keys are left as they are: a program opens its window once before
+  // any input arrives, and tests may script input before their program's set-up runs.
+  kit::CreateWindow(false);
+  state.open = true;
+  kit::PresentNow();
+}
+
+void CloseGraphWindow() {
+  kit::DestroyWindow();
+  state.open = false;
+}
+
+int WindowMaxX() { return state.width - 1; }
+int WindowMaxY() { return state.height - 1; }
+
+void SelectDrawPage(int page) {
+  if (page >= 0 && page < kit::kPageCount) state.drawPage = page;
+}
+
+void ShowPage(int page) {
+  if (page < 0 || page >= kit::kPageCount) return;
+  state.shownPage = page;
+  state.shownDirty = true;
+  kit::PumpIfDue();
+}
+
+void ClearWindow() {
+  RasterClear(kit::DrawPage(), state.backColor);
+  kit::TouchDrawPage();
+}
+
+// Colours and pen ----------------------------------------------------------------------------------
+
+void SetDrawColor(Color c) { state.drawColor = c; }
+void SetBackColor(Color c) { state.backColor = c; }
+// Only the solid pattern is used by the programs; every pattern fills solid with the colour.
+void SetFillBrush(int /*pattern*/, Color c) { state.fillColor = c; }
+// Only solid pens of thickness 1 and 3 exist: anything thicker draws 3 wide, anything thinner 1.
+void SetPenStyle(int /*style*/, int /*pattern*/, int thickness) {
+  state.thickness = thickness >= 3 ? 3 : 1;
+}
+
+Color ColorFromRGB(int r, int g, int b) {
+  r = std::clamp(r, 0, 255);
+  g = std::clamp(g, 0, 255);
+  b = std::clamp(b, 0, 255);
+  if (state.paletteMode) return NearestPaletteEntry(r, g, b);
+  return static_cast<Color>(r) | static_cast<Color>(g) << 8 | static_cast<Color>(b) << 16;
+}
+
+// Drawing into the drawing page ------------------------------------------------------------------
+
+void PlotPixel(int x, int y, Color c) {
+  RasterPixel(kit::DrawPage(), x, y, c);
+  kit::TouchDrawPage();
+}
+
+void DrawSegment(int x1, int y1, int x2, int y2) {
+  RasterSegment(kit::DrawPage(), x1, y1, x2, y2, state.drawColor, state.thickness);
+  state.penX = x2;
+  state.penY = y2;
+  kit::TouchDrawPage();
+}
+
+void SetPenPosition(int x, int y) {
+  state.penX = x;
+  state.penY = y;
+}
+
+void DrawSegmentTo(int x, int y) { DrawSegment(state.penX, state.penY, x, y); }
+
+void DrawCircle(int x, int y, int radius) {
+  RasterCircle(kit::DrawPage(), x, y, radius, state.drawColor);
+  kit::TouchDrawPage();
+}
+
+void DrawFilledEllipse(int x, int y, int rx, int ry) {
+  RasterFilledEllipse(kit::DrawPage(), x, y, rx, ry, state.fillColor, state.drawColor);
+  kit::TouchDrawPage();
+}
+
+void DrawBoxOutline(int x1, int y1, int x2, int y2) {
+  RasterBoxOutline(kit::DrawPage(), x1, y1, x2, y2, state.drawColor, state.thickness);
+  kit::TouchDrawPage();
+}
+
+void FillBox(int x1, int y1, int x2, int y2) {
+  RasterFillBox(kit::DrawPage(), x1, y1, x2, y2, state.fillColor);
+  kit::TouchDrawPage();
+}
+
+// Time -------------------------------------------------------------------------------------------
+
+// Sleeps in slices so that events keep flowing and the shown page keeps reaching the screen.
+void PauseMs(int milliseconds) {
+  if (state.testMode) return;
+  const uint64_t deadline = kit::NowMs() + static_cast<uint64_t>(std::max(milliseconds, 0));
+  for (;;) {
+    kit::PumpAllEvents();
+    kit::PresentIfDue();
+    const uint64_t now = kit::NowMs();
+    if (now >= deadline) break;
+    SDL_Delay(static_cast<uint32_t>(std::min<uint64_t>(deadline - now, kit::kPresentIntervalMs)));
+  }
+}

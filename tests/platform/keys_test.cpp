@@ -1,0 +1,214 @@
+// Key codes, the close box, mouse button sets and held keys: the pure mappings by table, and the
+// same behaviour through real window-system events.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/graph.h"
+#include "platform/kit_state.h"
+#include "platform/test_hooks.h"
+
+namespace {
+
+struct KeyCase {
+  const char* name;
+  SDL_Keycode sym;
+  uint16_t mod;
+  std::vector<int> codes;
+};
+
+TEST(KeyMapping, KeyDownCodes) {
+  const KeyCase cases[] = {
+      {"Up", SDLK_UP, 0, {0, 72}},          {"Down", SDLK_DOWN, 0, {0, 80}},
+      {"Left", SDLK_LEFT, 0, {0, 75}},      {"Right", SDLK_RIGHT, 0, {0, 77}},
+      {"Home", SDLK_HOME, 0, {0, 71}},      {"End", SDLK_END, 0, {0, 79}},
+      {"PgUp", SDLK_PAGEUP, 0, {0, 73}},    {"PgDn", SDLK_PAGEDOWN, 0, {0, 81}},
+      {"Insert", SDLK_INSERT, 0, {0, 82}},  {"Delete", SDLK_DELETE, 0, {0, 83}},
+      {"F1", SDLK_F1, 0, {0, 59}},          {"F7", SDLK_F7, 0, {0, 65}},
+      {"F10", SDLK_F10, 0, {0, 68}},        {"Shift+F1", SDLK_F1, KMOD_LSHIFT, {0, 84}},
+      {"Shift+F10", SDLK_F10, KMOD_RSHIFT, {0, 93}},
+      {"Ctrl+F4", SDLK_F4, KMOD_LCTRL, {0, 97}},
+      {"Alt+F4", SDLK_F4, KMOD_LALT, {0, 107}},
+      {"Alt wins over Ctrl and Shift", SDLK_F4, KMOD_LALT | KMOD_LCTRL | KMOD_LSHIFT, {0, 107}},
+      {"Ctrl wins over Shift", SDLK_F1, KMOD_RCTRL | KMOD_LSHIFT, {0, 94}},
+      {"Enter", SDLK_RETURN, 0, {13}},      {"keypad Enter", SDLK_KP_ENTER, 0, {13}},
+      {"Esc", SDLK_ESCAPE, 0, {27}},        {"Backspace", SDLK_BACKSPACE, 0, {8}},
+      {"Tab", SDLK_TAB, 0, {9}},            {"Ctrl+A", SDLK_a, KMOD_LCTRL, {1}},
+      {"Ctrl+Z", SDLK_z, KMOD_RCTRL, {26}},
+      {"letter comes as text", SDLK_a, 0, {}},
+      {"Space comes as text", SDLK_SPACE, 0, {}},
+      {"Shift alone", SDLK_LSHIFT, KMOD_LSHIFT, {}},
+      {"F11 has no code", SDLK_F11, 0, {}},
+  };
+  for (const KeyCase& c : cases) {
+    uint8_t out[2];
+    const int n = kit::KeyDownCodes(c.sym, c.mod, out);
+    EXPECT_EQ(std::vector<int>(out, out + n), c.codes) << c.name;
+  }
+}
+
+TEST(KeyMapping, VirtualKeys) {
+  const std::pair<SDL_Scancode, int> cases[] = {
+      {SDL_SCANCODE_A, 65},      {SDL_SCANCODE_Z, 90},      {SDL_SCANCODE_0, 48},
+      {SDL_SCANCODE_1, 49},      {SDL_SCANCODE_9, 57},      {SDL_SCANCODE_SPACE, 32},
+      {SDL_SCANCODE_RETURN, 13}, {SDL_SCANCODE_ESCAPE, 27}, {SDL_SCANCODE_BACKSPACE, 8},
+      {SDL_SCANCODE_TAB, 9},     {SDL_SCANCODE_LSHIFT, 16}, {SDL_SCANCODE_RSHIFT, 16},
+      {SDL_SCANCODE_LCTRL, 17},  {SDL_SCANCODE_RCTRL, 17},  {SDL_SCANCODE_LALT, 18},
+      {SDL_SCANCODE_LEFT, 37},   {SDL_SCANCODE_UP, 38},     {SDL_SCANCODE_RIGHT, 39},
+      {SDL_SCANCODE_DOWN, 40},   {SDL_SCANCODE_INSERT, 45}, {SDL_SCANCODE_DELETE, 46},
+      {SDL_SCANCODE_F1, 112},    {SDL_SCANCODE_F12, 123},   {SDL_SCANCODE_CAPSLOCK, 0},
+  };
+  for (const auto& [sc, vk] : cases) EXPECT_EQ(kit::VirtualKeyOf(sc), vk) << SDL_GetScancodeName(sc);
+}
+
+TEST(KeyMapping, MouseButtonSets) {
+  struct Case {
+    uint32_t mask;
+    uint16_t mod;
+    int set;
+  };
+  for (const Case& c : {Case{0, 0, 0}, Case{SDL_BUTTON_LMASK, 0, 1}, Case{SDL_BUTTON_RMASK, 0, 2},
+                        Case{SDL_BUTTON_MMASK, 0, 4}, Case{SDL_BUTTON_LMASK, KMOD_LSHIFT, 9},
+                        Case{SDL_BUTTON_RMASK, KMOD_RCTRL, 18}, Case{0, KMOD_SHIFT | KMOD_CTRL, 24},
+                        Case{SDL_BUTTON_LMASK | SDL_BUTTON_RMASK | SDL_BUTTON_MMASK, 0, 7},
+                        Case{SDL_BUTTON_X1MASK, KMOD_LALT, 0}}) {
+    EXPECT_EQ(kit::MouseButtonSet(c.mask, c.mod), c.set) << c.mask << " " << c.mod;
+  }
+}
+
+class EventTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testhooks::EnterTestMode();
+    OpenGraphWindow(3, 6, "KEYS");
+    testhooks::PumpEvents();  // whatever the new window itself reported
+    testhooks::ClearInput();
+    id = SDL_GetWindowID(kit::state.window);
+  }
+  void Key(uint32_t type, SDL_Keycode sym, SDL_Scancode sc, uint16_t mod) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = id;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym = {sc, sym, mod, 0};
+    SDL_PushEvent(&e);
+  }
+  void Text(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = id;
+    SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+    SDL_PushEvent(&e);
+  }
+  void Button(uint32_t type, uint8_t button, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = id;
+    e.button.button = button;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  }
+  std::vector<int> DrainKeys() {
+    std::vector<int> codes;
+    while (KeyWaiting()) codes.push_back(NextKey());
+    return codes;
+  }
+  uint32_t id = 0;
+};
+
+TEST_F(EventTest, KeyCodesThroughEvents) {
+  Key(SDL_KEYDOWN, SDLK_UP, SDL_SCANCODE_UP, 0);
+  Text("H");
+  Key(SDL_KEYDOWN, SDLK_F7, SDL_SCANCODE_F7, 0);
+  Key(SDL_KEYDOWN, SDLK_F4, SDL_SCANCODE_F4, KMOD_LCTRL);
+  Key(SDL_KEYDOWN, SDLK_F4, SDL_SCANCODE_F4, KMOD_LALT);
+  Key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, 0);
+  Text("a \xC3\xA9\xE2\x82\xAC!");  // "a é€!": é is Latin-1 233, the euro sign has no code
+  testhooks::PumpEvents();
+  EXPECT_EQ(DrainKeys(), (std::vector<int>{0, 72, 72, 0, 65, 0, 97, 0, 107, 13, 97, 32, 233, 33}));
+}
+
+TEST_F(EventTest, CloseBoxQueuesAltF4AndKeepsTheWindow) {
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.windowID = id;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  SDL_PushEvent(&close);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  testhooks::PumpEvents();
+  EXPECT_EQ(DrainKeys(), (std::vector<int>{0, 107, 0, 107}));
+  ASSERT_NE(kit::state.window, nullptr);
+  EXPECT_EQ(SDL_GetWindowFromID(id), kit::state.window);
+  EXPECT_EQ(WindowMaxX(), 799);
+}
+
+TEST_F(EventTest, MouseStateWithModifiersAtEachEvent) {
+  Key(SDL_KEYDOWN, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT);
+  Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20);
+  testhooks::PumpEvents();
+  EXPECT_EQ(MouseX(), 10);
+  EXPECT_EQ(MouseY(), 20);
+  EXPECT_EQ(MouseButtons(), 1 | 8);
+
+  Key(SDL_KEYUP, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, 0);
+  Key(SDL_KEYDOWN, SDLK_RCTRL, SDL_SCANCODE_RCTRL, KMOD_RCTRL);
+  Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 30, 40);
+  testhooks::PumpEvents();
+  EXPECT_EQ(MouseButtons(), 1 | 2 | 16) << "both buttons held, Ctrl instead of Shift";
+
+  Key(SDL_KEYUP, SDLK_RCTRL, SDL_SCANCODE_RCTRL, 0);
+  Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 31, 41);
+  Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 32, 42);
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.windowID = id;
+  motion.motion.x = 50;
+  motion.motion.y = 60;
+  motion.motion.state = SDL_BUTTON_MMASK;
+  SDL_PushEvent(&motion);
+  testhooks::PumpEvents();
+  EXPECT_EQ(MouseX(), 50);
+  EXPECT_EQ(MouseY(), 60);
+  EXPECT_EQ(MouseButtons(), 4);
+}
+
+TEST_F(EventTest, HeldKeysFollowPressAndRelease) {
+  Key(SDL_KEYDOWN, SDLK_UP, SDL_SCANCODE_UP, 0);
+  Key(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A, 0);
+  testhooks::PumpEvents();
+  EXPECT_EQ(GetAsyncKeyState(38), static_cast<int16_t>(0x8000));
+  EXPECT_LT(GetAsyncKeyState(65), 0);
+  EXPECT_EQ(GetAsyncKeyState(40), 0);
+  Key(SDL_KEYUP, SDLK_UP, SDL_SCANCODE_UP, 0);
+  testhooks::PumpEvents();
+  EXPECT_EQ(GetAsyncKeyState(38), 0);
+  EXPECT_LT(GetAsyncKeyState(65), 0);
+
+  testhooks::SetHeldKey(27, true);
+  EXPECT_LT(GetAsyncKeyState(27), 0);
+  testhooks::SetHeldKey(27, false);
+  EXPECT_EQ(GetAsyncKeyState(27), 0);
+  EXPECT_EQ(GetAsyncKeyState(-1), 0);
+  EXPECT_EQ(GetAsyncKeyState(1000), 0);
+}
+
+TEST_F(EventTest, InjectedInputAndTheKeyRingOrder) {
+  EXPECT_FALSE(KeyWaiting());
+  testhooks::InjectKeyCodes({0, 59, 'x'});
+  testhooks::InjectMouse(3, 4, 2);
+  EXPECT_EQ(DrainKeys(), (std::vector<int>{0, 59, 'x'}));
+  EXPECT_EQ(MouseX(), 3);
+  EXPECT_EQ(MouseY(), 4);
+  EXPECT_EQ(MouseButtons(), 2);
+}
+
+TEST_F(EventTest, EmptyKeyRingInTestModeFailsLoudly) {
+  EXPECT_DEATH(NextKey(), "NextKey: the key ring is empty in test mode");
+}
+
+}  // namespace
