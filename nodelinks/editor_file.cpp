@@ -124,9 +124,11 @@ LoadResult LoadSceneFile(Scene& scene, const std::string& name) {
       in.fits = false;
     TextSkipLine(file);
   }
-  // A token that is not a number has read as 0, as has every number after it; that is a load like
-  // any other, but its error must not stay pending for the next load or save.
-  TakeIoError();
+  // A token that is no number (letters, a fraction in an integer field, a real beyond the double
+  // range) has left an error pending and read as 0, as has every number after it. Loading those
+  // zeros would trade the user's scene for a damaged one, so the file is refused; the error is
+  // taken here so that it cannot hold up the next load or save.
+  if (TakeIoError() != 0) in.fits = false;
   TextClose(file);
   TakeIoError();
   if (!in.fits) return LoadResult::Refused;

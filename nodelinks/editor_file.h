@@ -20,9 +20,11 @@ enum class LoadResult {
 };
 
 // Reads a scene file into the tables. Tokens may be spaced by any blanks, tabs and line ends; what
-// follows a record's last field on its line is skipped; a missing or unreadable number reads as 0,
-// and so does every later one of that load. Only the counts and the counted slots change, and only
-// when the whole file fits the tables. Starts from a clear I/O error state and leaves none pending.
+// follows a record's last field on its line is skipped; numbers missing at the end of the file read
+// as 0. Only the counts and the counted slots change, and only when the whole file fits the tables:
+// counts 0 to 257, link ends naming loaded nodes, integers of 32 bits, reals of magnitude at most
+// kLargestReal, and no token that is not a number. Starts from a clear I/O error state and leaves
+// none pending.
 LoadResult LoadSceneFile(Scene& scene, const std::string& name);
 
 }  // namespace node_link_editor
