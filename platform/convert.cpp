@@ -130,8 +130,7 @@ double TextToReal(const std::string& text, int& errorPos) {
   size_t start = 0;
   while (start < text.size() && text[start] == ' ') ++start;
   double value = 0;
-  const size_t stop =
-      runtime_detail::ParseReal(text.c_str() + start, text.size() - start, value);
+  const size_t stop = runtime_detail::ParseReal(text.c_str() + start, text.size() - start, value);
   errorPos = stop == runtime_detail::kNumberOk ? 0 : static_cast<int>(start + stop + 1);
   return value;
 }

@@ -32,7 +32,8 @@ void OnFloatTrap(int, siginfo_t* info, void*) {
   text[n++] = static_cast<char>('0' + code % 10);
   for (const char* p = " at $"; *p != '\0'; ++p) text[n++] = *p;
   const uint64_t address = reinterpret_cast<uintptr_t>(info->si_addr);
-  for (int shift = 60; shift >= 0; shift -= 4) text[n++] = "0123456789ABCDEF"[(address >> shift) & 15];
+  for (int shift = 60; shift >= 0; shift -= 4)
+    text[n++] = "0123456789ABCDEF"[(address >> shift) & 15];
   text[n++] = '\n';
   ssize_t written = write(STDERR_FILENO, text, static_cast<size_t>(n));
   (void)written;

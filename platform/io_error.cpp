@@ -29,7 +29,8 @@ int OpenErrorFromErrno(int err, const char* name) {
       const size_t slash = path.rfind('/');
       if (slash == std::string::npos || slash == 0) return kFileNotFound;
       struct stat info {};
-      const bool folderExists = stat(path.substr(0, slash).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+      const bool folderExists =
+          stat(path.substr(0, slash).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
       return folderExists ? kFileNotFound : kPathNotFound;
     }
     case ENOTDIR:

@@ -10,7 +10,8 @@ uint32_t seed = 0;
 void SeedRandomFromClock() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+  const uint64_t ms =
+      static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
   seed = static_cast<uint32_t>(ms);  // the tick count's low 32 bits
 }
 

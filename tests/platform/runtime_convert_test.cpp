@@ -52,11 +52,11 @@ struct FixedCase {
 
 TEST(RealToFixed, RoundsTheExactValueAndRightAligns) {
   const FixedCase cases[] = {
-      {50, 4, 2, "50.00"},          // wider than the field: never cut
-      {2.675, 3, 2, "2.67"},        // the double lies below 2.675
+      {50, 4, 2, "50.00"},    // wider than the field: never cut
+      {2.675, 3, 2, "2.67"},  // the double lies below 2.675
       {-2.35, 3, 2, "-2.35"},
-      {0.125, 1, 2, "0.12"},        // exact tie: to even
-      {0.375, 1, 2, "0.38"},        // exact tie: to even
+      {0.125, 1, 2, "0.12"},  // exact tie: to even
+      {0.375, 1, 2, "0.38"},  // exact tie: to even
       {3.14159, 10, 3, "     3.142"},
       {7, 0, 0, "7"},
       {1e20, 0, 0, "100000000000000000000"},
@@ -76,26 +76,16 @@ struct ReadCase {
 
 TEST(TextToReal, ReadsTheWholeTextOrReportsTheFirstBadCharacter) {
   const ReadCase cases[] = {
-      {"120", 120, 0},
-      {"  -1.5e3", -1500, 0},
-      {"+2", 2, 0},
-      {"1E-2", 0.01, 0},
-      {"007.250", 7.25, 0},
-      {"1e-400", 0, 0},  // below the smallest double: zero, no error
-      {"", 0, 1},
-      {"   ", 0, 4},
-      {"abc", 0, 1},
-      {"12 ", 0, 3},  // trailing blanks are not part of a number
-      {"1.5.2", 0, 4},
-      {"1.", 0, 3},
-      {".5", 0, 1},
-      {"1e", 0, 3},
-      {"1e+", 0, 4},
-      {"-", 0, 2},
-      {"0x10", 0, 2},
-      {"inf", 0, 1},
-      {"nan", 0, 1},
-      {"1e400", 0, 1},  // too large for a double: an error, never an infinity
+      {"120", 120, 0},      {"  -1.5e3", -1500, 0},
+      {"+2", 2, 0},         {"1E-2", 0.01, 0},
+      {"007.250", 7.25, 0}, {"1e-400", 0, 0},  // below the smallest double: zero, no error
+      {"", 0, 1},           {"   ", 0, 4},
+      {"abc", 0, 1},        {"12 ", 0, 3},  // trailing blanks are not part of a number
+      {"1.5.2", 0, 4},      {"1.", 0, 3},
+      {".5", 0, 1},         {"1e", 0, 3},
+      {"1e+", 0, 4},        {"-", 0, 2},
+      {"0x10", 0, 2},       {"inf", 0, 1},
+      {"nan", 0, 1},        {"1e400", 0, 1},  // too large for a double: an error, never an infinity
       {"  -1e400", 0, 3},
   };
   for (const ReadCase& c : cases) {
@@ -120,7 +110,7 @@ TEST(TextToReal, ReadsBackEveryScientificText) {
 }
 
 TEST(UpperCharAndIntToText, ConvertOnlyWhatTheyShould) {
-  const std::pair<char, char> chars[] = {{'a', 'A'}, {'z', 'Z'}, {'A', 'A'}, {'`', '`'},
+  const std::pair<char, char> chars[] = {{'a', 'A'}, {'z', 'Z'}, {'A', 'A'},       {'`', '`'},
                                          {'{', '{'}, {'5', '5'}, {'\xE9', '\xE9'}, {'\0', '\0'}};
   for (auto [in, out] : chars) EXPECT_EQ(UpperChar(in), out) << int(in);
   EXPECT_EQ(IntToText(0), "0");
@@ -148,7 +138,8 @@ TEST(Random, StaysInRangeAndReachesEveryValue) {
       ASSERT_LT(r, n);
       ++hits[static_cast<size_t>(r)];
     }
-    for (int v = 0; v < n; ++v) EXPECT_GT(hits[static_cast<size_t>(v)], 0) << "n=" << n << " v=" << v;
+    for (int v = 0; v < n; ++v)
+      EXPECT_GT(hits[static_cast<size_t>(v)], 0) << "n=" << n << " v=" << v;
   }
   EXPECT_EQ(RandomBelow(0), 0);
   EXPECT_EQ(RandomBelow(-5), 0);

@@ -25,9 +25,7 @@ class FileTest : public ::testing::Test {
     TakeIoError();
     std::remove(path_.c_str());
   }
-  void WriteRaw(const std::string& bytes) const {
-    std::ofstream(path_, std::ios::binary) << bytes;
-  }
+  void WriteRaw(const std::string& bytes) const { std::ofstream(path_, std::ios::binary) << bytes; }
   std::string ReadRaw() const {
     std::ifstream in(path_, std::ios::binary);
     std::stringstream all;
@@ -105,7 +103,8 @@ TEST_F(TextFileTest, AnySpacingOfTheSameNumbersReadsAlike) {
 }
 
 TEST_F(TextFileTest, SkipLineDiscardsThroughEachKindOfLineEnd) {
-  // A token that ends right at its line end leaves the line end for the skip: "3\r\n4" gives 4 next.
+  // A token that ends right at its line end leaves the line end for the skip: "3\r\n4" gives 4
+  // next.
   TextFile f = OpenText("1 junk\n2 more junk\r3\r\n4\r\n\r\n5");
   for (int expected : {1, 2, 3, 4}) {
     EXPECT_EQ(TextReadInt(f), expected);
@@ -135,9 +134,9 @@ TEST_F(TextFileTest, ABadTokenReadsZeroAndPoisonsLaterReadsUntilTaken) {
     bool asInt;
   };
   const Case cases[] = {
-      {"1.5", true},    {"abc", true},   {"12abc", true}, {"9223372036854775808", true},
-      {"-", true},      {huge, true},    {"abc", false},  {"1e400", false},
-      {"inf", false},   {"nan", false},  {"1,5", false},  {"0." + huge, false},
+      {"1.5", true},  {"abc", true},  {"12abc", true}, {"9223372036854775808", true},
+      {"-", true},    {huge, true},   {"abc", false},  {"1e400", false},
+      {"inf", false}, {"nan", false}, {"1,5", false},  {"0." + huge, false},
   };
   for (const Case& c : cases) {
     TextFile f = OpenText(c.token + " 7\r\n8 2.5");
@@ -237,7 +236,7 @@ TEST_F(BlockFileTest, ReadsSeeksAndSizesInRecords) {
   EXPECT_EQ(buf[1], 9);
   EXPECT_EQ(TakeIoError(), 0);
 
-  FileOpenExisting(f, 4);  // opening again starts over with the new record size
+  FileOpenExisting(f, 4);            // opening again starts over with the new record size
   EXPECT_EQ(FileSizeRecords(f), 2);  // whole records only
   FileSeekRecord(f, 1);
   FileReadBlock(f, buf.data(), 1);
@@ -253,7 +252,7 @@ TEST_F(BlockFileTest, AShortReadLeavesError100AndLaterOperationsDoNothing) {
   FileOpenExisting(f, 1);
   std::array<uint8_t, 54> header{};
   FileReadBlock(f, header.data(), 54);
-  EXPECT_EQ(header[19], 'x');  // what was there is still delivered
+  EXPECT_EQ(header[19], 'x');        // what was there is still delivered
   EXPECT_EQ(FileSizeRecords(f), 0);  // nothing happens while 100 is pending
   EXPECT_EQ(TakeIoError(), 100);
   EXPECT_EQ(FileSizeRecords(f), 20);

@@ -39,17 +39,18 @@ struct TrapCase {
 
 TEST(FloatTraps, EachTrapStopsWithItsRunTimeError) {
   const TrapCase cases[] = {
-      {"division by zero", DivideByZero, 200},
-      {"x87 division by zero", DivideByZeroExtended, 200},
-      {"0/0", ZeroByZero, 207},
-      {"sqrt(-1)", SqrtOfMinusOne, 207},
-      {"overflow", Overflow, 205},
+    {"division by zero", DivideByZero, 200},
+    {"x87 division by zero", DivideByZeroExtended, 200},
+    {"0/0", ZeroByZero, 207},
+    {"sqrt(-1)", SqrtOfMinusOne, 207},
+    {"overflow", Overflow, 205},
 #if !defined(__SANITIZE_ADDRESS__)  // the sanitizer reports integer division by zero itself
-      {"integer division by zero", DivideByZeroInteger, 200},
+    {"integer division by zero", DivideByZeroInteger, 200},
 #endif
   };
   for (const TrapCase& c : cases) {
-    const std::string report = "^Runtime error " + std::to_string(c.code) + " at \\$[0-9A-F]{16}\n$";
+    const std::string report =
+        "^Runtime error " + std::to_string(c.code) + " at \\$[0-9A-F]{16}\n$";
     EXPECT_EXIT(
         {
           EnableFloatTraps();
@@ -120,9 +121,11 @@ TEST(RunMainRoutine, SoftwareProgramsTrap) {
 
 TEST(RunMainRoutine, ALibraryThatCannotBeLoadedEndsWith217) {
   EXPECT_EXIT(StartOpenGLLibraries("libNoSuchGL.so.1", "libGLU.so.1"),
-              ::testing::ExitedWithCode(217), "^An unhandled exception occurred: .*libNoSuchGL\\.so\\.1");
+              ::testing::ExitedWithCode(217),
+              "^An unhandled exception occurred: .*libNoSuchGL\\.so\\.1");
   EXPECT_EXIT(StartOpenGLLibraries("libGL.so.1", "libNoSuchGLU.so.1"),
-              ::testing::ExitedWithCode(217), "^An unhandled exception occurred: .*libNoSuchGLU\\.so\\.1");
+              ::testing::ExitedWithCode(217),
+              "^An unhandled exception occurred: .*libNoSuchGLU\\.so\\.1");
 }
 
 TEST(LoadGLLibraries, FindsEveryEntryPointOrNamesTheMissingOne) {
@@ -151,7 +154,8 @@ TEST(ProcessEnd, RunErrorEndProgramAndHeapBlocks) {
   static_cast<char*>(block)[(1 << 20) - 1] = 1;
   FreeBlock(block);
 
-  EXPECT_EXIT(RunError(203), ::testing::ExitedWithCode(203), "^Runtime error 203 at \\$[0-9A-F]{16}\n$");
+  EXPECT_EXIT(RunError(203), ::testing::ExitedWithCode(203),
+              "^Runtime error 203 at \\$[0-9A-F]{16}\n$");
   EXPECT_EXIT(EndProgram(), ::testing::ExitedWithCode(0), "");
 #if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's allocator refuses such a size on its own
   EXPECT_EXIT(AllocBlock(block, static_cast<size_t>(-1) / 2), ::testing::ExitedWithCode(203),
