@@ -23,6 +23,8 @@ int main() { return RunMainRoutine(${P_ROUTINE}, ${kind}); }
 ")
   add_executable(${name} ${main_file})
   target_link_libraries(${name} PRIVATE ${name}_lib)
+  # Every program lands at the top of the build folder, where tools/run.sh starts it.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   set_property(GLOBAL APPEND PROPERTY ALL_PROGRAMS ${name})
 endfunction()
 
