@@ -47,13 +47,6 @@ u64 ISqrt(u64 v) {
   return s;
 }
 
-// Smallest integer >= n / d for d > 0.
-i64 CeilDiv(i128 n, i128 d) {
-  i128 q = n / d;
-  if (q * d < n) ++q;
-  return static_cast<i64>(q);
-}
-
 // One-pixel segment, Bresenham along the major axis (x when |dx| >= |dy|), both ends drawn, walking
 // from (x1, y1) to (x2, y2). In closed form, step i (0..A along the major axis, A = major length,
 // B = minor length) moves the minor coordinate by k(i) = floor((2 i B + A) / (2 A)): i B / A rounded
@@ -64,14 +57,15 @@ void ThinSegment(Page& p, i64 x1, i64 y1, i64 x2, i64 y2, bool xMajor, Color c) 
   // Work in (major, minor) coordinates: a along the major axis, b across it.
   const i64 a1 = xMajor ? x1 : y1, b1 = xMajor ? y1 : x1;
   const i64 a2 = xMajor ? x2 : y2, b2 = xMajor ? y2 : x2;
-  const i64 na = xMajor ? p.width : p.height, nb = xMajor ? p.height : p.width;
+  const i64 na = xMajor ? p.width : p.height;
   const i64 sa = a2 < a1 ? -1 : 1, sb = b2 < b1 ? -1 : 1;
   const i64 A = (a2 - a1) * sa, B = (b2 - b1) * sb;  // B <= A
   if (A == 0) {
     Put(p, xMajor ? a1 : b1, xMajor ? b1 : a1, c);
     return;
   }
-  // Steps whose major coordinate a1 + sa i lies on the page.
+  // Only the steps whose major coordinate a1 + sa i lies on the page: at most the page's width (or
+  // height) of them, each pixel then checked across the minor axis.
   i64 lo = 0, hi = A;
   if (sa > 0) {
     lo = std::max(lo, -a1);
@@ -79,16 +73,6 @@ void ThinSegment(Page& p, i64 x1, i64 y1, i64 x2, i64 y2, bool xMajor, Color c) 
   } else {
     lo = std::max(lo, a1 - (na - 1));
     hi = std::min(hi, a1);
-  }
-  // Steps whose minor offset k(i) lies in [kLo, kHi], the offsets that keep b1 + sb k on the page;
-  // k(i) is non-decreasing, so they form one run.
-  const i64 kLo = sb > 0 ? -b1 : b1 - (nb - 1);
-  const i64 kHi = sb > 0 ? nb - 1 - b1 : b1;
-  if (kHi < 0 || kLo > B) return;
-  if (B > 0) {
-    // k(i) >= K  <=>  i >= A (2K - 1) / (2B);  k(i) <= K  <=>  i < A (2K + 1) / (2B).
-    if (kLo > 0) lo = std::max(lo, CeilDiv(static_cast<i128>(A) * (2 * kLo - 1), 2 * static_cast<i128>(B)));
-    hi = std::min(hi, CeilDiv(static_cast<i128>(A) * (2 * kHi + 1), 2 * static_cast<i128>(B)) - 1);
   }
   if (lo > hi) return;
   // Walk from step lo with the usual Bresenham remainder.
