@@ -40,7 +40,8 @@ bool SaveSceneFile(const Scene& scene, const std::string& name) {
   }
   const bool written = TakeIoError() == 0;
   TextClose(file);
-  return written && TakeIoError() == 0;
+  const bool closed = TakeIoError() == 0;
+  return written && closed;
 }
 
 namespace {
