@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/graph.h"
 #include "platform/raster.h"
@@ -35,6 +36,9 @@ struct KitState {
   SDL_Window* window = nullptr;
   SDL_GLContext glContext = nullptr;
   bool glWindow = false;  // the window was made for OpenGL: pages are not presented through it
+  // The shown page as it was when the OpenGL context was selected: kit drawing onto the shown page
+  // since then is laid over the next OpenGL frame, and the page goes back to this afterwards.
+  std::vector<Color> glUnderlay;
   bool open = false;
 
   // Colour mode and size.

@@ -56,6 +56,7 @@ void DestroyWindow() {
   SDL_DestroyWindow(state.window);
   state.window = nullptr;
   state.glWindow = false;
+  state.glUnderlay.clear();
 }
 
 void CreateWindow(bool opengl) {

@@ -94,4 +94,36 @@ TEST_F(GLTest, DepthBufferWorks) {
   gl::Disable(GL_DEPTH_TEST);
 }
 
+// Kit drawing onto the shown page of an OpenGL window lies over the next presented frame, once.
+TEST_F(GLTest, KitDrawingLiesOverTheNextFrameOnly) {
+  OpenGraphWindow(3, 4, "GL");
+  SelectGLTarget(1);
+  gl::Enable(GL_TEXTURE_2D);  // the program's own state must survive the overlay
+  gl::Color3f(0.25f, 0.5f, 1.0f);
+  auto frame = [] {
+    gl::ClearColor(0, 0, 1, 1);
+    gl::Clear(GL_COLOR_BUFFER_BIT);
+    SetRefreshMode(2);
+    return testhooks::LastGLFrame();
+  };
+  frame();
+  SetDrawColor(ColorFromRGB(255, 0, 0));
+  SetFillBrush(1, ColorFromRGB(255, 0, 0));
+  DrawFilledEllipse(100, 50, 2, 2);
+  EXPECT_TRUE(testhooks::ReadPage(0).Is(100, 50, 255, 0, 0));
+  const auto withDot = frame();
+  EXPECT_TRUE(withDot.Is(100, 50, 255, 0, 0));
+  EXPECT_TRUE(withDot.Is(102, 50, 255, 0, 0));
+  EXPECT_TRUE(withDot.Is(104, 50, 0, 0, 255));
+  EXPECT_TRUE(testhooks::ReadPage(0).Is(100, 50, 0, 0, 0)) << "taken off the page again";
+  EXPECT_TRUE(frame().Is(100, 50, 0, 0, 255));
+  GLint texturing = 0;
+  gl::GetIntegerv(GL_TEXTURE_2D, &texturing);
+  EXPECT_EQ(texturing, 1);
+  GLdouble colour[4];
+  gl::GetDoublev(GL_CURRENT_COLOR, colour);
+  EXPECT_DOUBLE_EQ(colour[1], 0.5);
+  gl::Disable(GL_TEXTURE_2D);
+}
+
 }  // namespace
