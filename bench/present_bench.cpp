@@ -14,7 +14,8 @@ void OpenForBench(int driver) {
   OpenGraphWindow(driver, 6, "BENCH");
   kit::state.testMode = false;
   for (int y = 0; y <= WindowMaxY(); ++y) {
-    for (int x = 0; x <= WindowMaxX(); ++x) PlotPixel(x, y, ColorFromRGB(x & 255, y & 255, (x ^ y) & 255));
+    for (int x = 0; x <= WindowMaxX(); ++x)
+      PlotPixel(x, y, ColorFromRGB(x & 255, y & 255, (x ^ y) & 255));
   }
 }
 

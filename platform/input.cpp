@@ -30,17 +30,28 @@ namespace {
 // PC scan codes of the keys that arrive as 0 followed by the scan code.
 int ExtendedScanCode(SDL_Keycode sym) {
   switch (sym) {
-    case SDLK_UP: return 72;
-    case SDLK_DOWN: return 80;
-    case SDLK_LEFT: return 75;
-    case SDLK_RIGHT: return 77;
-    case SDLK_HOME: return 71;
-    case SDLK_END: return 79;
-    case SDLK_PAGEUP: return 73;
-    case SDLK_PAGEDOWN: return 81;
-    case SDLK_INSERT: return 82;
-    case SDLK_DELETE: return 83;
-    default: return 0;
+    case SDLK_UP:
+      return 72;
+    case SDLK_DOWN:
+      return 80;
+    case SDLK_LEFT:
+      return 75;
+    case SDLK_RIGHT:
+      return 77;
+    case SDLK_HOME:
+      return 71;
+    case SDLK_END:
+      return 79;
+    case SDLK_PAGEUP:
+      return 73;
+    case SDLK_PAGEDOWN:
+      return 81;
+    case SDLK_INSERT:
+      return 82;
+    case SDLK_DELETE:
+      return 83;
+    default:
+      return 0;
   }
 }
 
@@ -58,11 +69,20 @@ int KeyDownCodes(SDL_Keycode sym, uint16_t modifiers, uint8_t out[2]) {
   const bool shift = modifiers & KMOD_SHIFT;
   switch (sym) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: out[0] = 13; return 1;
-    case SDLK_ESCAPE: out[0] = 27; return 1;
-    case SDLK_BACKSPACE: out[0] = 8; return 1;
-    case SDLK_TAB: out[0] = 9; return 1;
-    default: break;
+    case SDLK_KP_ENTER:
+      out[0] = 13;
+      return 1;
+    case SDLK_ESCAPE:
+      out[0] = 27;
+      return 1;
+    case SDLK_BACKSPACE:
+      out[0] = 8;
+      return 1;
+    case SDLK_TAB:
+      out[0] = 9;
+      return 1;
+    default:
+      break;
   }
   // Control codes come only from here: the window system sends no text for them.
   if (ctrl && !alt && sym >= SDLK_a && sym <= SDLK_z) {
@@ -89,26 +109,42 @@ int VirtualKeyOf(SDL_Scancode sc) {
   if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return 49 + (sc - SDL_SCANCODE_1);
   if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return 112 + (sc - SDL_SCANCODE_F1);
   switch (sc) {
-    case SDL_SCANCODE_0: return 48;
-    case SDL_SCANCODE_SPACE: return 32;
+    case SDL_SCANCODE_0:
+      return 48;
+    case SDL_SCANCODE_SPACE:
+      return 32;
     case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: return 13;
-    case SDL_SCANCODE_ESCAPE: return 27;
-    case SDL_SCANCODE_BACKSPACE: return 8;
-    case SDL_SCANCODE_TAB: return 9;
+    case SDL_SCANCODE_KP_ENTER:
+      return 13;
+    case SDL_SCANCODE_ESCAPE:
+      return 27;
+    case SDL_SCANCODE_BACKSPACE:
+      return 8;
+    case SDL_SCANCODE_TAB:
+      return 9;
     case SDL_SCANCODE_LSHIFT:
-    case SDL_SCANCODE_RSHIFT: return 16;
+    case SDL_SCANCODE_RSHIFT:
+      return 16;
     case SDL_SCANCODE_LCTRL:
-    case SDL_SCANCODE_RCTRL: return 17;
+    case SDL_SCANCODE_RCTRL:
+      return 17;
     case SDL_SCANCODE_LALT:
-    case SDL_SCANCODE_RALT: return 18;
-    case SDL_SCANCODE_LEFT: return 37;
-    case SDL_SCANCODE_UP: return 38;
-    case SDL_SCANCODE_RIGHT: return 39;
-    case SDL_SCANCODE_DOWN: return 40;
-    case SDL_SCANCODE_INSERT: return 45;
-    case SDL_SCANCODE_DELETE: return 46;
-    default: return 0;
+    case SDL_SCANCODE_RALT:
+      return 18;
+    case SDL_SCANCODE_LEFT:
+      return 37;
+    case SDL_SCANCODE_UP:
+      return 38;
+    case SDL_SCANCODE_RIGHT:
+      return 39;
+    case SDL_SCANCODE_DOWN:
+      return 40;
+    case SDL_SCANCODE_INSERT:
+      return 45;
+    case SDL_SCANCODE_DELETE:
+      return 46;
+    default:
+      return 0;
   }
 }
 

@@ -18,7 +18,7 @@ namespace kit {
 namespace {
 
 struct FontEntry {
-  int face = -1;       // 0 monospace, 1 sans
+  int face = -1;  // 0 monospace, 1 sans
   int pixelSize = 0;
   TTF_Font* font = nullptr;
 };
@@ -84,8 +84,8 @@ void Render(TTF_Font* font, int x, int y, const std::string& text, Color c) {
   const int x0 = std::max(0, -x), x1 = std::min(glyphs->w, page.width - x);
   const int y0 = std::max(0, -y), y1 = std::min(glyphs->h, page.height - y);
   for (int gy = y0; gy < y1; ++gy) {
-    const uint8_t* row = static_cast<const uint8_t*>(glyphs->pixels) +
-                         static_cast<size_t>(gy) * glyphs->pitch;
+    const uint8_t* row =
+        static_cast<const uint8_t*>(glyphs->pixels) + static_cast<size_t>(gy) * glyphs->pitch;
     Color* dst = &page.pixels[static_cast<size_t>(y + gy) * page.width + x];
     for (int gx = x0; gx < x1; ++gx) {
       if (row[gx] != 0) dst[gx] = c;

@@ -114,8 +114,8 @@ void PresentNow() {
                                                 static_cast<size_t>(y) * surface->pitch);
         for (int x = 0; x < w; ++x) {
           const uint32_t v = src[x];
-          dst[x] = ((v & 0xFF) << rs) | (((v >> 8) & 0xFF) << gs) | (((v >> 16) & 0xFF) << bs) |
-                   alpha;
+          dst[x] =
+              ((v & 0xFF) << rs) | (((v >> 8) & 0xFF) << gs) | (((v >> 16) & 0xFF) << bs) | alpha;
         }
       }
     }
@@ -125,7 +125,8 @@ void PresentNow() {
       for (int x = 0; x < w; ++x) {
         const Rgb c = ColorToRgb(page.At(x, y), state.paletteMode);
         const uint32_t v = SDL_MapRGB(f, c.r, c.g, c.b);
-        uint8_t* p = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch +
+        uint8_t* p = static_cast<uint8_t*>(surface->pixels) +
+                     static_cast<size_t>(y) * surface->pitch +
                      static_cast<size_t>(x) * f->BytesPerPixel;
         SDL_memcpy(p, &v, f->BytesPerPixel);  // little-endian hosts
       }
@@ -147,14 +148,24 @@ void PresentIfDue() {
 
 using kit::state;
 
-// Window and pages ---------------------------------------------------------------------------------
+// Window and pages
+// ---------------------------------------------------------------------------------
 
 void OpenGraphWindow(int driver, int mode, const char* caption) {
   state.paletteMode = (driver != 9);
   switch (mode) {
-    case 6: state.width = 800; state.height = 600; break;
-    case 7: state.width = 1024; state.height = 768; break;
-    default: state.width = 640; state.height = 480; break;  // mode 4, and any mode not known
+    case 6:
+      state.width = 800;
+      state.height = 600;
+      break;
+    case 7:
+      state.width = 1024;
+      state.height = 768;
+      break;
+    default:
+      state.width = 640;
+      state.height = 480;
+      break;  // mode 4, and any mode not known
   }
   state.caption = caption ? caption : "";
   state.drawColor = ColorFromRGB(255, 255, 255);
@@ -199,7 +210,8 @@ void ClearWindow() {
   kit::TouchDrawPage();
 }
 
-// Colours and pen ----------------------------------------------------------------------------------
+// Colours and pen
+// ----------------------------------------------------------------------------------
 
 void SetDrawColor(Color c) { state.drawColor = c; }
 void SetBackColor(Color c) { state.backColor = c; }

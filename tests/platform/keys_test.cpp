@@ -20,21 +20,31 @@ struct KeyCase {
 
 TEST(KeyMapping, KeyDownCodes) {
   const KeyCase cases[] = {
-      {"Up", SDLK_UP, 0, {0, 72}},          {"Down", SDLK_DOWN, 0, {0, 80}},
-      {"Left", SDLK_LEFT, 0, {0, 75}},      {"Right", SDLK_RIGHT, 0, {0, 77}},
-      {"Home", SDLK_HOME, 0, {0, 71}},      {"End", SDLK_END, 0, {0, 79}},
-      {"PgUp", SDLK_PAGEUP, 0, {0, 73}},    {"PgDn", SDLK_PAGEDOWN, 0, {0, 81}},
-      {"Insert", SDLK_INSERT, 0, {0, 82}},  {"Delete", SDLK_DELETE, 0, {0, 83}},
-      {"F1", SDLK_F1, 0, {0, 59}},          {"F7", SDLK_F7, 0, {0, 65}},
-      {"F10", SDLK_F10, 0, {0, 68}},        {"Shift+F1", SDLK_F1, KMOD_LSHIFT, {0, 84}},
+      {"Up", SDLK_UP, 0, {0, 72}},
+      {"Down", SDLK_DOWN, 0, {0, 80}},
+      {"Left", SDLK_LEFT, 0, {0, 75}},
+      {"Right", SDLK_RIGHT, 0, {0, 77}},
+      {"Home", SDLK_HOME, 0, {0, 71}},
+      {"End", SDLK_END, 0, {0, 79}},
+      {"PgUp", SDLK_PAGEUP, 0, {0, 73}},
+      {"PgDn", SDLK_PAGEDOWN, 0, {0, 81}},
+      {"Insert", SDLK_INSERT, 0, {0, 82}},
+      {"Delete", SDLK_DELETE, 0, {0, 83}},
+      {"F1", SDLK_F1, 0, {0, 59}},
+      {"F7", SDLK_F7, 0, {0, 65}},
+      {"F10", SDLK_F10, 0, {0, 68}},
+      {"Shift+F1", SDLK_F1, KMOD_LSHIFT, {0, 84}},
       {"Shift+F10", SDLK_F10, KMOD_RSHIFT, {0, 93}},
       {"Ctrl+F4", SDLK_F4, KMOD_LCTRL, {0, 97}},
       {"Alt+F4", SDLK_F4, KMOD_LALT, {0, 107}},
       {"Alt wins over Ctrl and Shift", SDLK_F4, KMOD_LALT | KMOD_LCTRL | KMOD_LSHIFT, {0, 107}},
       {"Ctrl wins over Shift", SDLK_F1, KMOD_RCTRL | KMOD_LSHIFT, {0, 94}},
-      {"Enter", SDLK_RETURN, 0, {13}},      {"keypad Enter", SDLK_KP_ENTER, 0, {13}},
-      {"Esc", SDLK_ESCAPE, 0, {27}},        {"Backspace", SDLK_BACKSPACE, 0, {8}},
-      {"Tab", SDLK_TAB, 0, {9}},            {"Ctrl+A", SDLK_a, KMOD_LCTRL, {1}},
+      {"Enter", SDLK_RETURN, 0, {13}},
+      {"keypad Enter", SDLK_KP_ENTER, 0, {13}},
+      {"Esc", SDLK_ESCAPE, 0, {27}},
+      {"Backspace", SDLK_BACKSPACE, 0, {8}},
+      {"Tab", SDLK_TAB, 0, {9}},
+      {"Ctrl+A", SDLK_a, KMOD_LCTRL, {1}},
       {"Ctrl+Z", SDLK_z, KMOD_RCTRL, {26}},
       {"letter comes as text", SDLK_a, 0, {}},
       {"Space comes as text", SDLK_SPACE, 0, {}},
@@ -59,7 +69,8 @@ TEST(KeyMapping, VirtualKeys) {
       {SDL_SCANCODE_DOWN, 40},   {SDL_SCANCODE_INSERT, 45}, {SDL_SCANCODE_DELETE, 46},
       {SDL_SCANCODE_F1, 112},    {SDL_SCANCODE_F12, 123},   {SDL_SCANCODE_CAPSLOCK, 0},
   };
-  for (const auto& [sc, vk] : cases) EXPECT_EQ(kit::VirtualKeyOf(sc), vk) << SDL_GetScancodeName(sc);
+  for (const auto& [sc, vk] : cases)
+    EXPECT_EQ(kit::VirtualKeyOf(sc), vk) << SDL_GetScancodeName(sc);
 }
 
 TEST(KeyMapping, MouseButtonSets) {

@@ -61,12 +61,24 @@ TEST_F(TextTest, NineAlignmentsAroundTheAnchor) {
       ASSERT_FALSE(b.empty());
       const int width = kit::TextWidth("HHHH");
       EXPECT_GT(b.maxX - b.minX, width / 2);
-      if (h == 0) { EXPECT_TRUE(b.minX >= ax && b.minX <= ax + 3) << b.minX; }
-      if (h == 1) { EXPECT_NEAR((b.minX + b.maxX) / 2.0, ax, 2.0); }
-      if (h == 2) { EXPECT_TRUE(b.maxX < ax && b.maxX >= ax - 3) << b.maxX; }
-      if (v == 0) { EXPECT_TRUE(b.minY >= ay && b.minY <= ay + 6) << b.minY; }
-      if (v == 1) { EXPECT_TRUE(b.maxY < ay && b.maxY >= ay - 8) << b.maxY; }
-      if (v == 2) { EXPECT_EQ(b.maxY, ay - 1) << "H stands on the baseline"; }
+      if (h == 0) {
+        EXPECT_TRUE(b.minX >= ax && b.minX <= ax + 3) << b.minX;
+      }
+      if (h == 1) {
+        EXPECT_NEAR((b.minX + b.maxX) / 2.0, ax, 2.0);
+      }
+      if (h == 2) {
+        EXPECT_TRUE(b.maxX < ax && b.maxX >= ax - 3) << b.maxX;
+      }
+      if (v == 0) {
+        EXPECT_TRUE(b.minY >= ay && b.minY <= ay + 6) << b.minY;
+      }
+      if (v == 1) {
+        EXPECT_TRUE(b.maxY < ay && b.maxY >= ay - 8) << b.maxY;
+      }
+      if (v == 2) {
+        EXPECT_EQ(b.maxY, ay - 1) << "H stands on the baseline";
+      }
     }
   }
 }
@@ -101,7 +113,8 @@ TEST_F(TextTest, FontSlotsAndSizes) {
   // Text far outside the page is clipped, not written elsewhere.
   SelectTextFont(0, 0, 16);
   FillBox(0, 0, WindowMaxX(), WindowMaxY());
-  for (auto [x, y] : {std::pair{-30000, 5}, {630, 470}, {5, 32000}, {-5, -5}}) DrawTextAt(x, y, "WWW");
+  for (auto [x, y] : {std::pair{-30000, 5}, {630, 470}, {5, 32000}, {-5, -5}})
+    DrawTextAt(x, y, "WWW");
   const Box b = PixelsOf(ink, paper);
   EXPECT_GE(b.minX, 0);
   EXPECT_LE(b.maxX, WindowMaxX());
