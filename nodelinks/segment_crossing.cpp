@@ -2,36 +2,48 @@
 // the exact side of 0 and 1 that the wall rule relies on.
 #include "nodelinks/segment_crossing.h"
 
+namespace {
+
+using L = long double;
+
+// The parameters t along A and u along B of the crossing of the two lines, each stored as a double;
+// false when the lines are parallel (collinear or zero-length segments included) or the crossing
+// lies outside [0, 1) on either segment.
+bool CrossingParameters(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                        double y4, double& t, double& u) {
+  const double det = static_cast<double>((L(x2) - x1) * (L(y3) - y4) - (L(y2) - y1) * (L(x3) - x4));
+  if (det == 0) return false;
+  t = static_cast<double>(((L(x3) - x1) * (L(y3) - y4) - (L(y3) - y1) * (L(x3) - x4)) / det);
+  u = static_cast<double>(((L(x2) - x1) * (L(y3) - y1) - (L(y2) - y1) * (L(x3) - x1)) / det);
+  // Each segment includes its start (parameter 0) and excludes its end (parameter 1).
+  return t >= 0 && t < 1 && u >= 0 && u < 1;
+}
+
+}  // namespace
+
 bool SegmentCrossing(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                      double y4, double& px, double& py) {
-  using L = long double;
-  const double det = static_cast<double>((L(x2) - x1) * (L(y3) - y4) - (L(y2) - y1) * (L(x3) - x4));
-  if (det == 0) return false;  // parallel or collinear, or a segment of zero length
-  const double t =
-      static_cast<double>(((L(x3) - x1) * (L(y3) - y4) - (L(y3) - y1) * (L(x3) - x4)) / det);
-  const double u =
-      static_cast<double>(((L(x2) - x1) * (L(y3) - y1) - (L(y2) - y1) * (L(x3) - x1)) / det);
-  // Each segment includes its start (parameter 0) and excludes its end (parameter 1).
-  if (!(t >= 0)) return false;
-  if (!(t < 1)) return false;
-  if (!(u >= 0)) return false;
-  if (!(u < 1)) return false;
+  double t, u;
+  if (!CrossingParameters(x1, y1, x2, y2, x3, y3, x4, y4, t, u)) return false;
   px = static_cast<double>(x1 + t * (L(x2) - x1));
   py = static_cast<double>(y1 + t * (L(y2) - y1));
   return true;
 }
 
 void StickyWall(Vec2& old, Vec2& pos, Vec2& v, const WallSegment* walls, int32_t wallCount) {
-  bool hit = false;
-  Vec2 c;
-  for (int32_t k = 0; k < wallCount && !hit; ++k) {
+  for (int32_t k = 0; k < wallCount; ++k) {
     const WallSegment& w = walls[k];
-    hit = SegmentCrossing(old.x, old.y, pos.x, pos.y, w.x1, w.y1, w.x2, w.y2, c.x, c.y);
-  }
-  if (hit) {
+    double t, u;
+    if (!CrossingParameters(old.x, old.y, pos.x, pos.y, w.x1, w.y1, w.x2, w.y2, t, u)) continue;
+    // The point lands on the crossing point, taken on the wall: the same point as on the move, but
+    // exactly on an axis-parallel wall's line. Taken on the move it can round a hair past the wall,
+    // and a point beyond a wall that moves on away from it never crosses it again: it leaks out.
+    const Vec2 c{static_cast<double>(w.x1 + u * (L(w.x2) - w.x1)),
+                 static_cast<double>(w.y1 + u * (L(w.y2) - w.y1))};
     v = {c.x - pos.x, c.y - pos.y};
-  } else {
-    old = pos;
+    pos = c;
+    return;
   }
+  old = pos;
   pos = {pos.x + v.x, pos.y + v.y};
 }

@@ -22,7 +22,7 @@ bool SegmentCrossing(double x1, double y1, double x2, double y2, double x3, doub
 
 // The sticky-wall rule for one point in one step. v is the displacement the caller proposes. When
 // the point's last move, from old to pos, crosses a wall (tested in table order, the first crossing
-// wins), v becomes crossing point - pos and old is kept, so the point lands on the crossing point
-// and loses the rest of its move; otherwise old := pos. Then pos := pos + v. A point resting on a
-// wall that moves into it is caught at its start and stays put, which makes points cling to walls.
+// wins), v becomes crossing point - pos, old is kept and pos becomes the crossing point (taken on
+// the wall), so the point loses the rest of its move; otherwise old := pos and pos := pos + v. A
+// point resting on a wall that moves into it is caught at its start and stays put, which makes points cling to walls.
 void StickyWall(Vec2& old, Vec2& pos, Vec2& v, const WallSegment* walls, int32_t wallCount);

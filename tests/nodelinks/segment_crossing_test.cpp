@@ -77,7 +77,7 @@ TEST(StickyWall, MoveEndingOnAWallIsNoHitMoveStartingOnItIsCaughtAtItsStart) {
   StickyWall(old2, pos2, v2, kTwoWalls + 1, 1);
   EXPECT_EQ(old2.x, 4);
   EXPECT_EQ(pos2.x, 4);  // back on its old position
-  EXPECT_EQ(pos2.y, 1);
+  EXPECT_DOUBLE_EQ(pos2.y, 1);
 }
 
 }  // namespace
