@@ -29,6 +29,7 @@ class FluidCubeGl : public ::testing::Test {
   void TearDown() override {
     testhooks::CaptureGLFrames(false);
     testhooks::ClearInput();
+    glu::DeleteQuadric(s->quadric);
     SelectGLTarget(0);
     CloseGraphWindow();
   }
