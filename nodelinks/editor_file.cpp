@@ -111,6 +111,9 @@ LoadResult LoadSceneFile(Scene& scene, const std::string& name) {
     n.old_x = in.Real();
     n.old_y = in.Real();
     n.mobility = in.Real();
+    // A negative weight lets the link and collision shares exceed the correction itself, so the
+    // physics can run away until it overflows: such a node is refused like any other misfit.
+    if (n.mobility < 0) in.fits = false;
     n.spin_step = in.Real();
     TextSkipLine(file);
   }

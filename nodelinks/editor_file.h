@@ -23,7 +23,7 @@ enum class LoadResult {
 // follows a record's last field on its line is skipped; numbers missing at the end of the file read
 // as 0. Only the counts and the counted slots change, and only when the whole file fits the tables:
 // counts 0 to 257, link ends naming loaded nodes, integers of 32 bits, reals of magnitude at most
-// kLargestReal, and no token that is not a number. Starts from a clear I/O error state and leaves
+// kLargestReal, no negative mobility, and no token that is not a number. Starts from a clear I/O error state and leaves
 // none pending.
 LoadResult LoadSceneFile(Scene& scene, const std::string& name);
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "nodelinks/editor_file.h"
+#include "platform/fp_env.h"
 #include "platform/runtime.h"
 
 namespace nle = node_link_editor;
@@ -169,6 +170,7 @@ TEST_F(SceneFileTest, HostileFilesAreRefusedAndLeaveTheSceneAlone) {
       {"huge real", "1\n0 0 1e300 2 3 4 1 0\n0\n"},
       {"infinity", "1\n0 0 inf 2 3 4 1 0\n0\n"},
       {"not a number", "1\n0 0 nan 2 3 4 1 0\n0\n"},
+      {"negative mobility", "1\n0 0 1 2 3 4 -0.5 0\n0\n"},
       {"letters", "1\n0 0 abc 2 3 4 1 0\n0\n"},
       {"fraction in an integer field", "1\n1.5 0 1 2 3 4 1 0\n0\n"},
   };
@@ -232,7 +234,7 @@ TEST_F(SceneFileTest, FuzzedFilesLoadWithinTheTablesOrAreRefused) {
   const std::string seed = ReadBytes(path);
 
   const char* tokens[] = {"257", "258", "-1", "0", "1", "2", "3", "2147483648", "-2147483649",
-                          "1e9", "1e10", "-1e308", "1e400", "nan", "inf", "1.5", "x", "\n", "\t",
+                          "1e9", "1e10", "-1e308", "-0.5", "1e-300", "1e400", "nan", "inf", "1.5", "x", "\n", "\t",
                           " ", "\r\n", "00000000000000000000003", "4e-320", "+7"};
   std::mt19937 rng(20240611);
   constexpr int kInputs = 20000;
@@ -275,9 +277,13 @@ TEST_F(SceneFileTest, FuzzedFilesLoadWithinTheTablesOrAreRefused) {
       for (double v : {s.nodes[i].x, s.nodes[i].y, s.nodes[i].old_x, s.nodes[i].old_y,
                        s.nodes[i].mobility, s.nodes[i].spin_step})
         ASSERT_TRUE(std::isfinite(v) && std::fabs(v) <= nle::kLargestReal) << text;
-    // The loaded scene must also run without reading outside the tables.
+    for (int i = 0; i < s.node_count; ++i) ASSERT_GE(s.nodes[i].mobility, 0) << text;
+    // The loaded scene must also run, as the program runs it: within the tables, and with
+    // overflow and invalid operations trapped (a trap ends this test binary with its error code).
     s.paused = static_cast<int32_t>(n % 2);
-    nle::EditorSubStep(s);
+    EnableFloatTraps();
+    for (int step = 0; step < 30; ++step) nle::EditorSubStep(s);
+    MaskFloatTraps();
   }
   std::printf("fuzzed scene files: %d inputs, %d loaded, %d refused\n", kInputs, loaded, refused);
   EXPECT_GT(loaded, 0);
