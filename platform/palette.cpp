@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
+#include <sys/mman.h>
 
 namespace {
 
@@ -33,11 +33,19 @@ std::array<Rgb, 256> BuildPalette() {
 
 int Clamp255(int v) { return std::clamp(v, 0, 255); }
 
-// One 16-bit slot per RGB triple holding entry + 1, 0 meaning "not yet known". Taken with calloc so
-// the 32 MB stay untouched (and cost no memory) except for the pages of the colours actually asked.
+// One 16-bit slot per RGB triple holding entry + 1, 0 meaning "not yet known". The 32 MB are mapped
+// zero-filled and stay untouched (costing no memory) except where colours are actually asked. The
+// lookups of one frame jump across the table, so it asks for huge pages where the system grants them:
+// that turns a translation miss per pixel into a few per frame, for at most 32 MB of real memory.
 // Slots are read and written through relaxed atomics: a race can only store the same answer twice.
 uint16_t* CacheTable() {
-  static uint16_t* const table = static_cast<uint16_t*>(std::calloc(size_t{1} << 24, sizeof(uint16_t)));
+  static uint16_t* const table = [] {
+    const size_t bytes = (size_t{1} << 24) * sizeof(uint16_t);
+    void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) return static_cast<uint16_t*>(nullptr);
+    madvise(m, bytes, MADV_HUGEPAGE);  // a hint only: without huge pages the table works the same
+    return static_cast<uint16_t*>(m);
+  }();
   return table;
 }
 
