@@ -1,0 +1,109 @@
+// The grid neighbour search against the scan over every pair: the same links in the same order and
+// bit-identical densities and positions, step after step, on spread-out, dense and hostile inputs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "fluids/density_relaxation.h"
+#include "fluids/neighbour_grid.h"
+#include "fluids/start_block.h"
+#include "platform/runtime.h"
+
+namespace {
+
+double Uniform(double lo, double hi) { return lo + (hi - lo) * RandomBelow(1 << 30) / double(1 << 30); }
+
+template <class V>
+void ExpectSame(const std::vector<FluidParticle<V>>& a, const std::vector<FluidParticle<V>>& b) {
+  for (size_t i = 0; i < a.size(); ++i) {
+    const FluidParticle<V>& p = a[i];
+    const FluidParticle<V>& q = b[i];
+    ASSERT_EQ(std::memcmp(&p.pos, &q.pos, sizeof p.pos), 0) << i;
+    ASSERT_EQ(std::memcmp(&p.prev, &q.prev, sizeof p.prev), 0) << i;
+    ASSERT_EQ(std::memcmp(&p.shift, &q.shift, sizeof p.shift), 0) << i;
+    ASSERT_EQ(std::memcmp(&p.vel, &q.vel, sizeof p.vel), 0) << i;
+    ASSERT_EQ(std::memcmp(&p.density, &q.density, sizeof(double)), 0) << i;
+    ASSERT_EQ(std::memcmp(&p.nearDensity, &q.nearDensity, sizeof(double)), 0) << i;
+    ASSERT_EQ(p.linkCount, q.linkCount) << i;
+    ASSERT_EQ(std::memcmp(p.links.data(), q.links.data(), sizeof(NeighbourLink) * p.linkCount), 0)
+        << i;
+  }
+}
+
+// Runs both searches side by side for a few steps from the same particles.
+template <class V, class Wall>
+void CompareSteps(std::vector<FluidParticle<V>> start, const FluidParams<V>& params, Wall wall,
+                  int steps) {
+  std::vector<FluidParticle<V>> grid = start, all = start;
+  const int32_t n = static_cast<int32_t>(start.size());
+  for (int s = 0; s < steps; ++s) {
+    SCOPED_TRACE(s);
+    DensityRelaxation(grid.data(), n, params, true, wall, NoMouse{}, NeighbourSearch::Grid);
+    DensityRelaxation(all.data(), n, params, true, wall, NoMouse{}, NeighbourSearch::AllPairs);
+    ExpectSame(grid, all);
+  }
+}
+
+TEST(GridNeighbourSearch, SameAsAllPairsOnRandom2DAndDenseClumps) {
+  SeedRandom(11);
+  const FluidParams2 params = LiquidBoxParams();
+  const SoftWallStage<Vec2> wall{0, 597};
+  struct Case {
+    const char* name;
+    int count;
+    double spread;  // side of the square the particles are thrown into
+  } cases[] = {{"spread over the box", 1024, 597}, {"dense clump", 600, 20}, {"a few", 5, 60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<FluidParticle<Vec2>> ps(c.count);
+    for (auto& p : ps) {
+      Vec2 v{Uniform(300 - c.spread / 2, 300 + c.spread / 2), Uniform(300 - c.spread / 2, 300 + c.spread / 2)};
+      MakeFluidParticle(p, v, Vec2{v.x + Uniform(-2, 2), v.y + Uniform(-2, 2)}, 4, 3);
+    }
+    ps[1].pos = ps[0].pos;  // coincident pair
+    ps[1].prev = ps[0].prev;
+    CompareSteps(ps, params, wall, 4);
+  }
+}
+
+TEST(GridNeighbourSearch, SameAsAllPairsOnTheCubeBlockAndA3DClump) {
+  SeedRandom(5);
+  const FluidParams3 params = FluidCubeWireParams();
+  const SoftWallStage<Vec3> wall{0, 250};
+  std::vector<FluidParticle<Vec3>> block(1728);
+  StartBlock(block.data(), 1728, 0.004, 0.003);
+  CompareSteps(block, params, wall, 3);
+
+  std::vector<FluidParticle<Vec3>> clump(500);
+  for (auto& p : clump) {
+    Vec3 v{Uniform(100, 140), Uniform(100, 140), Uniform(100, 140)};
+    MakeFluidParticle(p, v, v, 0.004, 0.003);
+  }
+  CompareSteps(clump, params, wall, 3);
+}
+
+// Positions far away or not finite: the grid either serves them identically or hands over to
+// the scan over every pair.
+TEST(GridNeighbourSearch, FarAndNonFinitePositions) {
+  SeedRandom(3);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (Vec2 odd : {Vec2{nan, 10}, Vec2{inf, 10}, Vec2{1e12, 5}, Vec2{-5e5, 3e5}}) {
+    SCOPED_TRACE(odd.x);
+    std::vector<FluidParticle<Vec2>> a(300);
+    for (auto& p : a) {
+      Vec2 v{Uniform(0, 200), Uniform(0, 200)};
+      MakeFluidParticle(p, v, v, 4, 3);
+    }
+    a[17].pos = odd;
+    std::vector<FluidParticle<Vec2>> b = a;
+    NeighbourScan(a.data(), 300, 33.0, NeighbourSearch::Grid);
+    NeighbourScan(b.data(), 300, 33.0, NeighbourSearch::AllPairs);
+    ExpectSame(a, b);
+  }
+}
+
+}  // namespace
