@@ -90,6 +90,10 @@ TEST_F(SceneFileTest, WritesTheExactBytes) {
             "2\r\n"
             " 5.00000000000000E+001 0 1\r\n"
             "-2.50000000000000E+000 1 1\r\n");
+
+  nle::ResetScene(s);
+  ASSERT_TRUE(nle::SaveSceneFile(s, path));
+  EXPECT_EQ(ReadBytes(path), std::string("0\r\n0\r\n")) << "saving over a file replaces it";
 }
 
 TEST_F(SceneFileTest, RoundTripKeepsEveryFieldTo15Digits) {

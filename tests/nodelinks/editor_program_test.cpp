@@ -92,6 +92,16 @@ TEST_F(EditorTest, DragFromEmptySpaceMakesPinnedNodeFreeNodeAndLink) {
   EXPECT_EQ(DrawnPixel(150, 100), kPaletteLightCyan);
 }
 
+TEST_F(EditorTest, RotorsAndPassThroughNodesAreBrown) {
+  AddNode(100, 100, 1, nle::Rotor);
+  AddNode(300, 100, 0, nle::PassThrough);
+  Step(600, 600, 0);
+  EXPECT_EQ(DrawnPixel(106, 100), kPaletteBrown) << "a rotor's outer circle";
+  EXPECT_EQ(DrawnPixel(103, 100), kPaletteBrown);
+  EXPECT_EQ(DrawnPixel(297, 97), kPaletteBrown);
+  EXPECT_EQ(DrawnPixel(306, 100), kPaletteBlack) << "only rotors get the outer circle";
+}
+
 TEST_F(EditorTest, ClicksMakeSelfLinksOfRestSix) {
   AddNode(100, 100, 0);
   Step(101, 100, 1);
@@ -166,7 +176,9 @@ TEST_F(EditorTest, GesturesNeedingASlotBeyondTheTablesAreRefused) {
     EXPECT_EQ(s.scene.link_count, c.links + (c.made ? 1 : 0));
     EXPECT_LE(s.scene.node_count, nle::kSlots);
     EXPECT_EQ(s.drawing_link, 0);
-    if (!c.made) EXPECT_EQ(s.scene.node_count, c.nodes);
+    if (!c.made) {
+      EXPECT_EQ(s.scene.node_count, c.nodes);
+    }
   }
 }
 
