@@ -128,6 +128,15 @@ TEST(EditorSubStep, RotorTurnsItsLinkBySpinStepWhatEverEndItIs) {
   nle::EditorSubStep(s);
   EXPECT_EQ(s.nodes[1].x, 510);
   EXPECT_EQ(s.nodes[1].y, 400);
+
+  // Two rotors: end a drives with its own direction, and b is placed.
+  nle::EditorNode b_rotor = Node(510, 400, 0, nle::Rotor);
+  b_rotor.spin_dir = -1;
+  s = MakeScene({rotor, b_rotor}, {{10, 0, 1}}, false);
+  s.gravity = 0;
+  nle::EditorSubStep(s);
+  EXPECT_EQ(s.nodes[0].x, 500);
+  EXPECT_DOUBLE_EQ(s.nodes[1].y, 400 + 10 * std::sin(1e-5));
 }
 
 TEST(EditorSubStep, RotorOnASelfLinkJumpsUpByRest) {
