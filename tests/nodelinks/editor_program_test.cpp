@@ -430,6 +430,27 @@ TEST_F(EditorTest, HelpPanelDrawsOnTheShownPage) {
   EXPECT_GT(black_in_title, 20);
 }
 
+TEST_F(EditorTest, LengthPromptAppearsAtTheMidpointOnTheShownPage) {
+  AddNode(100, 100, 0);
+  AddNode(300, 200, 0);
+  AddLink(0, 1, 50);
+  Step(0, 0, 0);
+  s.sel.slot = {0, 1};
+  s.sel.count = 2;
+  s.sel.length = 50;
+  testhooks::InjectKeyCodes({13});
+  nle::LengthPrompt(s.page, s.scene, s.sel);
+  EXPECT_EQ(testhooks::ShownPageIndex(), s.page);
+  int white = 0, white_elsewhere = 0;
+  for (int y = 150; y < 166; ++y)
+    for (int x = 200; x < 350; ++x) white += testhooks::PageValue(s.page, x, y) == kPaletteWhite;
+  for (int y = 300; y < 316; ++y)
+    for (int x = 200; x < 350; ++x) white_elsewhere += testhooks::PageValue(s.page, x, y) == kPaletteWhite;
+  EXPECT_GT(white, 50) << "\"Lungime(50.00) = \" from (200, 150) on";
+  EXPECT_EQ(white_elsewhere, 0);
+  EXPECT_EQ(s.scene.links[0].rest, 50) << "an empty entry changes nothing";
+}
+
 TEST(SceneChooserNames, DefaultExtensionAndFilters) {
   const std::pair<const char*, const char*> names[] = {
       {"scene", "scene.TXT"},       {"scene.txt", "scene.txt"}, {"scene.dat", "scene.dat"},
