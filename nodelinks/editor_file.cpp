@@ -128,11 +128,11 @@ LoadResult LoadSceneFile(Scene& scene, const std::string& name) {
       in.fits = false;
     TextSkipLine(file);
   }
-  // A token that is no number (letters, a fraction in an integer field, a real beyond the double
-  // range) has left an error pending and read as 0, as has every number after it. Loading those
-  // zeros would trade the user's scene for a damaged one, so the file is refused; the error is
+  // A token that is no number (letters, a fraction in an integer field) has read as 0, as has every
+  // number after it: the file loads with those zeros, as it always has. A number beyond its kind's
+  // range or a non-finite word (error 201) refuses the file like any other misfit. Either error is
   // taken here so that it cannot hold up the next load or save.
-  if (TakeIoError() != 0) in.fits = false;
+  if (TakeIoError() == 201) in.fits = false;
   TextClose(file);
   TakeIoError();
   if (!in.fits) return LoadResult::Refused;

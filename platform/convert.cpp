@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/fp_env.h"
 #include "platform/runtime.h"
@@ -20,10 +21,19 @@ size_t SkipDigits(const char* text, size_t length, size_t i) {
   return i;
 }
 
+// Whether the span is a word for a non-finite value: [+-] inf, infinity or nan, in any case.
+bool IsNonFiniteWord(const char* text, size_t length) {
+  size_t i = (length > 0 && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
+  std::string word;
+  for (; i < length; ++i) word += static_cast<char>(text[i] | 0x20);
+  return word == "inf" || word == "infinity" || word == "nan";
+}
+
 }  // namespace
 
 size_t ParseInteger(const char* text, size_t length, int64_t& value) {
   value = 0;
+  if (IsNonFiniteWord(text, length)) return kNumberOutOfRange;
   size_t i = 0;
   const bool negative = i < length && text[i] == '-';
   if (i < length && (text[i] == '+' || text[i] == '-')) ++i;
@@ -38,13 +48,14 @@ size_t ParseInteger(const char* text, size_t length, int64_t& value) {
     if (!overflow) magnitude = magnitude * 10 + digit;
   }
   if (i != length) return i;
-  if (overflow) return 0;
+  if (overflow) return kNumberOutOfRange;
   value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
   return kNumberOk;
 }
 
 size_t ParseReal(const char* text, size_t length, double& value) {
   value = 0;
+  if (IsNonFiniteWord(text, length)) return kNumberOutOfRange;
   size_t i = 0;
   if (i < length && (text[i] == '+' || text[i] == '-')) ++i;
   if (i == length || !IsDigit(text[i])) return i;
@@ -70,7 +81,7 @@ size_t ParseReal(const char* text, size_t length, double& value) {
   }
   // Too large for a double is an error, never an infinity; too small rounds to zero or a
   // subnormal value, as any real close to zero does.
-  if (std::isinf(parsed)) return 0;
+  if (std::isinf(parsed)) return kNumberOutOfRange;
   value = parsed;
   return kNumberOk;
 }
@@ -131,6 +142,8 @@ double TextToReal(const std::string& text, int& errorPos) {
   while (start < text.size() && text[start] == ' ') ++start;
   double value = 0;
   const size_t stop = runtime_detail::ParseReal(text.c_str() + start, text.size() - start, value);
-  errorPos = stop == runtime_detail::kNumberOk ? 0 : static_cast<int>(start + stop + 1);
+  // A number out of range is an error at its first character.
+  const size_t at = stop == runtime_detail::kNumberOutOfRange ? 0 : stop;
+  errorPos = stop == runtime_detail::kNumberOk ? 0 : static_cast<int>(start + at + 1);
   return value;
 }

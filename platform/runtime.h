@@ -42,8 +42,10 @@ void TextWriteReal(TextFile& file, double value);  // in the 22-character scient
 void TextWriteChar(TextFile& file, char c);
 void TextWriteLineEnd(TextFile& file);  // CR LF
 // Blanks, tabs and line ends before a token are skipped; a token ends at a blank, a tab or a line
-// end. A token that is not a number of the kind asked leaves error 106 pending and reads as 0; the
-// end of the file reads as 0.
+// end. A token that is not a number of the kind asked (letters, a fraction for an integer) leaves
+// error 106 pending and reads as 0; a number that does not fit its kind (beyond int64, beyond the
+// double range) or a word for a non-finite value (inf, nan) leaves error 201 pending and reads as 0.
+// The end of the file reads as 0.
 int64_t TextReadInt(TextFile& file);
 double TextReadReal(TextFile& file);
 void TextSkipLine(TextFile& file);  // discards the rest of the current line and its line end

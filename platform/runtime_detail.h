@@ -17,7 +17,8 @@ enum IoError : int {
   kFileNotOpen = 103,
   kNotOpenForInput = 104,
   kNotOpenForOutput = 105,
-  kBadNumber = 106,
+  kBadNumber = 106,     // a token that is not a number of the kind asked
+  kRangeError = 201,    // a number that does not fit its kind, or a non-finite word (inf, nan)
 };
 
 bool IoErrorPending();
@@ -28,11 +29,13 @@ int OpenErrorFromErrno(int err, const char* name);
 
 // Number grammar shared by TextToReal and the text-file readers. Each reads the whole span
 // text[0..length), which must be followed by a zero byte, and returns kNumberOk when it is a number
-// of the kind, otherwise the 0-based index where the text stops being one (length when it ends too
-// early); value is then 0. A value out of range is an error at the number's first character.
+// of the kind, kNumberOutOfRange when it is a number that does not fit the kind or a word naming a
+// non-finite value ([+-] inf, infinity or nan, in any case), otherwise the 0-based index where the
+// text stops being one (length when it ends too early); value is 0 unless kNumberOk.
 //   integer: [+-] digits            (within int64)
 //   real:    [+-] digits [. digits] [(E|e) [+-] digits]   (finite as a double)
 constexpr size_t kNumberOk = static_cast<size_t>(-1);
+constexpr size_t kNumberOutOfRange = static_cast<size_t>(-2);
 size_t ParseInteger(const char* text, size_t length, int64_t& value);
 size_t ParseReal(const char* text, size_t length, double& value);
 

@@ -93,8 +93,9 @@ int64_t TextReadInt(TextFile& file) {
   const size_t length = ReadToken(file, token);
   if (length == 0 || IoErrorPending()) return 0;
   int64_t value = 0;
-  if (length > kMaxToken || ParseInteger(token, length, value) != kNumberOk) {
-    SetIoError(kBadNumber);
+  const size_t parsed = length > kMaxToken ? 0 : ParseInteger(token, length, value);
+  if (parsed != kNumberOk) {
+    SetIoError(parsed == kNumberOutOfRange ? kRangeError : kBadNumber);
     return 0;
   }
   return value;
@@ -106,8 +107,9 @@ double TextReadReal(TextFile& file) {
   const size_t length = ReadToken(file, token);
   if (length == 0 || IoErrorPending()) return 0;
   double value = 0;
-  if (length > kMaxToken || ParseReal(token, length, value) != kNumberOk) {
-    SetIoError(kBadNumber);
+  const size_t parsed = length > kMaxToken ? 0 : ParseReal(token, length, value);
+  if (parsed != kNumberOk) {
+    SetIoError(parsed == kNumberOutOfRange ? kRangeError : kBadNumber);
     return 0;
   }
   return value;

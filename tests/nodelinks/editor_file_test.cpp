@@ -175,8 +175,6 @@ TEST_F(SceneFileTest, HostileFilesAreRefusedAndLeaveTheSceneAlone) {
       {"infinity", "1\n0 0 inf 2 3 4 1 0\n0\n"},
       {"not a number", "1\n0 0 nan 2 3 4 1 0\n0\n"},
       {"negative mobility", "1\n0 0 1 2 3 4 -0.5 0\n0\n"},
-      {"letters", "1\n0 0 abc 2 3 4 1 0\n0\n"},
-      {"fraction in an integer field", "1\n1.5 0 1 2 3 4 1 0\n0\n"},
   };
   for (const auto& [name, text] : files) {
     SCOPED_TRACE(name);
@@ -185,6 +183,37 @@ TEST_F(SceneFileTest, HostileFilesAreRefusedAndLeaveTheSceneAlone) {
     EXPECT_EQ(nle::LoadSceneFile(s, path), nle::LoadResult::Refused);
     EXPECT_TRUE(SameBytes(s, Fixture()));
     EXPECT_EQ(TakeIoError(), 0) << "no error is left pending";
+  }
+}
+
+// A token that is not a number reads as 0, and so does every later number of that load; the
+// fields read before it keep their values.
+TEST_F(SceneFileTest, ATokenThatIsNoNumberLoadsZerosFromThereOn) {
+  const struct {
+    const char* name;
+    const char* text;
+    double x, y;
+    int node_count;
+  } cases[] = {
+      {"letters in a real", "2\n0 0 1 2 3 4 1 0\n0 0 5 abc 7 8 1 0\n1\n6 0 1\n", 5, 0, 2},
+      {"fraction in an integer field", "2\n0 0 1 2 3 4 1 0\n1.5 0 5 6 7 8 1 0\n1\n6 0 1\n", 0, 0, 2},
+      {"letters as the node count", "abc\n0 0 1 2 3 4 1 0\n", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(path, c.text);
+    nle::Scene s = Fixture();
+    ASSERT_EQ(nle::LoadSceneFile(s, path), nle::LoadResult::Loaded);
+    EXPECT_EQ(TakeIoError(), 0) << "no error is left pending";
+    EXPECT_EQ(s.node_count, c.node_count);
+    EXPECT_EQ(s.link_count, 0) << "the link count after the bad token reads as 0";
+    if (c.node_count == 2) {
+      EXPECT_EQ(s.nodes[0].x, 1) << "fields before the bad token keep their values";
+      EXPECT_EQ(s.nodes[0].mobility, 1);
+      EXPECT_EQ(s.nodes[1].x, c.x);
+      EXPECT_EQ(s.nodes[1].y, c.y);
+      EXPECT_EQ(s.nodes[1].mobility, 0);
+    }
   }
 }
 
@@ -213,7 +242,7 @@ TEST_F(SceneFileTest, FailedLoadDoesNotStopTheNextSaveOrLoad) {
   ASSERT_TRUE(nle::SaveSceneFile(s, path));
   EXPECT_EQ(ReadBytes(path).substr(0, 3), "2\r\n");
 
-  WriteBytes(path + ".bad", "1\n0 0 abc\n");
+  WriteBytes(path + ".bad", "1\n0 0 1e999\n");
   EXPECT_EQ(nle::LoadSceneFile(s, path + ".bad"), nle::LoadResult::Refused);
   std::remove((path + ".bad").c_str());
   nle::Scene back;

@@ -132,18 +132,21 @@ TEST_F(TextFileTest, ABadTokenReadsZeroAndPoisonsLaterReadsUntilTaken) {
   struct Case {
     std::string token;
     bool asInt;
+    int error;  // 106 not a number of the kind, 201 a number out of range or a non-finite word
   };
   const Case cases[] = {
-      {"1.5", true},  {"abc", true},  {"12abc", true}, {"9223372036854775808", true},
-      {"-", true},    {huge, true},   {"abc", false},  {"1e400", false},
-      {"inf", false}, {"nan", false}, {"1,5", false},  {"0." + huge, false},
+      {"1.5", true, 106},   {"abc", true, 106},   {"12abc", true, 106},
+      {"9223372036854775808", true, 201},         {"-", true, 106},
+      {huge, true, 106},    {"abc", false, 106},  {"1e400", false, 201},
+      {"inf", false, 201},  {"-Infinity", false, 201}, {"nan", false, 201},
+      {"NaN", true, 201},   {"1,5", false, 106},  {"0." + huge, false, 106},
   };
   for (const Case& c : cases) {
     TextFile f = OpenText(c.token + " 7\r\n8 2.5");
     EXPECT_EQ(c.asInt ? double(TextReadInt(f)) : TextReadReal(f), 0.0) << c.token;
-    EXPECT_EQ(TextReadInt(f), 0) << c.token;  // the 7 is not read while 106 is pending
+    EXPECT_EQ(TextReadInt(f), 0) << c.token;  // the 7 is not read while the error is pending
     EXPECT_EQ(TextReadReal(f), 0.0) << c.token;
-    EXPECT_EQ(TakeIoError(), 106) << c.token;
+    EXPECT_EQ(TakeIoError(), c.error) << c.token;
     EXPECT_EQ(TextReadInt(f), 7) << c.token;  // reading goes on after the error is taken
     TextClose(f);
     EXPECT_EQ(TakeIoError(), 0) << c.token;
