@@ -119,6 +119,8 @@ struct NoMouse {
 // bit-identical densities: Grid only visits pairs in nearby cells instead of every pair.
 enum class NeighbourSearch { AllPairs, Grid };
 
+// The stages after the prediction, each on its own over the particle table (the step itself runs
+// them one after the other on a packed copy of the particles' fields; see NeighbourStages).
 // Stage 2: densities and links of the live particles (pos as predicted).
 template <class V>
 void NeighbourScan(FluidParticle<V>* particles, int32_t count, double h,
@@ -132,6 +134,11 @@ void FluidRelaxation(FluidParticle<V>* particles, int32_t count);
 // Stage 5: the viscous impulse of approaching recorded pairs, on vel and shift.
 template <class V>
 void ViscousImpulse(FluidParticle<V>* particles, int32_t count);
+
+// Stages 2 to 5 of the step (stage 5 only while viscosity is on).
+template <class V>
+void NeighbourStages(FluidParticle<V>* particles, int32_t count, const FluidParams<V>& params,
+                     bool viscosity, NeighbourSearch search);
 
 // One step of the fluid for particles 0 .. count - 1, in place. Afterwards pos holds the predicted
 // positions, shift the displacement that the next step applies first, and the densities, pressures
@@ -152,10 +159,7 @@ void DensityRelaxation(FluidParticle<V>* particles, int32_t count, const FluidPa
     p.nearDensity = 0;
     p.linkCount = 0;
   }
-  NeighbourScan(particles, count, params.h, search);
-  FluidPressures(particles, count, params);
-  FluidRelaxation(particles, count);
-  if (viscosity) ViscousImpulse(particles, count);
+  NeighbourStages(particles, count, params, viscosity, search);
 }
 
 // A new particle at rest at pos (prev given separately where a program starts it moving), with the

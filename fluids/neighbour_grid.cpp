@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 
 namespace {
@@ -15,23 +17,35 @@ inline bool FarOnEveryAxis(Vec3 d, double h) {
   return std::fabs(d.x) > h && std::fabs(d.y) > h && std::fabs(d.z) > h;
 }
 
-// A pair i < j closer than h (r2 its squared distance): both densities grow, i's through its
-// running sums, j's at once, and the link is recorded in i's list while that has room.
+// The figures of a pair closer than h, from its squared distance r2.
+struct PairFigures {
+  double r;
+  double q;   // 1 - r / h
+  double q2;  // q * q
+  double q3;  // q * q2
+};
+
+inline PairFigures Figures(double r2, double h) {
+  PairFigures f;
+  f.r = std::sqrt(r2);
+  f.q = 1 - f.r / h;
+  f.q2 = f.q * f.q;
+  f.q3 = f.q * f.q2;
+  return f;
+}
+
+// A pair i < j closer than h: both densities grow, i's through its running sums, j's at once, and
+// the link is recorded in i's list while that has room.
 template <class V>
-inline void TakePair(FluidParticle<V>* particles, int32_t i, int32_t j, double r2, double h,
-                     double& sumD, double& sumN) {
-  double r = std::sqrt(r2);
-  double q = 1 - r / h;
-  double q2 = q * q;
-  double q3 = q * q2;
-  sumD += q2;
-  sumN += q3;
-  FluidParticle<V>& pj = particles[j];
-  pj.density += q2;
-  pj.nearDensity += q3;
-  FluidParticle<V>& pi = particles[i];
+inline void TakePair(PackedParticle<V>* packed, FluidParticle<V>& pi, int32_t i, int32_t j,
+                     const PairFigures& f, double& sumD, double& sumN) {
+  sumD += f.q2;
+  sumN += f.q3;
+  PackedParticle<V>& pj = packed[j];
+  pj.density += f.q2;
+  pj.nearDensity += f.q3;
   if (pi.linkCount < LinkCap) {
-    pi.links[pi.linkCount] = NeighbourLink{i, j, q, q2, r};
+    pi.links[pi.linkCount] = NeighbourLink{i, j, f.q, f.q2, f.r};
     ++pi.linkCount;
   }
 }
@@ -39,21 +53,22 @@ inline void TakePair(FluidParticle<V>* particles, int32_t i, int32_t j, double r
 }  // namespace
 
 template <class V>
-void AllPairsNeighbourScan(FluidParticle<V>* particles, int32_t count, double h) {
+void AllPairsNeighbourScan(PackedParticle<V>* packed, FluidParticle<V>* particles, int32_t count,
+                           double h) {
   const double h2 = h * h;
   for (int32_t i = 0; i < count - 1; ++i) {
-    const V pos = particles[i].pos;
+    const V pos = packed[i].pos;
     double sumD = 0;
     double sumN = 0;
     for (int32_t j = i + 1; j < count; ++j) {
-      V d = fluidvec::Sub(particles[j].pos, pos);
+      V d = fluidvec::Sub(packed[j].pos, pos);
       if (FarOnEveryAxis(d, h)) continue;
       double r2 = fluidvec::Dot(d, d);
       if (!(r2 < h2)) continue;
-      TakePair(particles, i, j, r2, h, sumD, sumN);
+      TakePair(packed, particles[i], i, j, Figures(r2, h), sumD, sumN);
     }
-    particles[i].density += sumD;
-    particles[i].nearDensity += sumN;
+    packed[i].density += sumD;
+    packed[i].nearDensity += sumN;
   }
 }
 
@@ -62,30 +77,44 @@ namespace {
 inline double Axis(const Vec2& v, int a) { return a == 0 ? v.x : v.y; }
 inline double Axis(const Vec3& v, int a) { return a == 0 ? v.x : a == 1 ? v.y : v.z; }
 
-constexpr int32_t kGridParticles = 2048;  // the largest table the grid serves (1801 slots at most)
-constexpr int kMaxCells = 4096;
-constexpr double kFarCoordinate = 1e9;  // beyond this, cell indices would lose their margin
+template <class V>
+inline bool Finite(const V& p) {
+  bool finite = true;
+  for (int a = 0; a < fluidvec::kDim<V>; ++a) finite = finite && std::isfinite(Axis(p, a));
+  return finite;
+}
 
-struct Hit {
-  int32_t j;
-  double r2;
-};
+constexpr int32_t kGridParticles = 2048;  // the largest table the grid serves (1801 slots at most)
+constexpr int kMaxCells = 32768;
+constexpr double kFarCoordinate = 1e9;  // beyond this, cell indices would lose their margin
+// Cells are a little over h / kReach wide, so a pair within h lies at most kReach cells apart on
+// every axis whatever the rounding of the cell coordinates.
+constexpr int kReach = 2;
 
 // The grid's working tables, fixed in size, so a step takes no memory.
 struct GridTables {
-  std::array<int32_t, kGridParticles> cellOf;   // -1: not finite, never a neighbour
+  std::array<int32_t, kGridParticles> cellOf;  // -1: not finite, never a neighbour
   std::array<int32_t, kMaxCells + 1> cellStart;
   std::array<int32_t, kGridParticles> sortedIndex;  // particle indices by cell, ascending within one
-  std::array<Hit, kGridParticles> hits;
+  std::array<std::array<double, kGridParticles>, 3> sortedPos;  // their positions, axis by axis
+  // The pairs of the particle being scanned: isHit[j] marks a j found within h (all zero between
+  // particles), r2Of[j] its squared distance; then the same pairs in increasing j, with figures.
+  std::array<uint8_t, kGridParticles + 8> isHit;
+  std::array<double, kGridParticles> r2Of;
+  std::array<double, kGridParticles> runR2;  // squared distances of one run of candidates
+  std::array<int32_t, kGridParticles> hitJ;
+  std::array<double, kGridParticles> hitR2;
+  std::array<PairFigures, kGridParticles> hitFigures;
 };
 GridTables tables;
 
 }  // namespace
 
 template <class V>
-bool GridNeighbourScan(FluidParticle<V>* particles, int32_t count, double h) {
+bool GridNeighbourScan(PackedParticle<V>* packed, FluidParticle<V>* particles, int32_t count,
+                       double h) {
   constexpr int kDim = fluidvec::kDim<V>;
-  constexpr int kAxisCells = kDim == 2 ? 64 : 16;
+  constexpr int kAxisCells = kDim == 2 ? 128 : 32;
   if (count < 2 || count > kGridParticles) return false;
   GridTables& g = tables;
 
@@ -94,10 +123,8 @@ bool GridNeighbourScan(FluidParticle<V>* particles, int32_t count, double h) {
   double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
   bool any = false;
   for (int32_t i = 0; i < count; ++i) {
-    const V& p = particles[i].pos;
-    bool finite = true;
-    for (int a = 0; a < kDim; ++a) finite = finite && std::isfinite(Axis(p, a));
-    if (!finite) continue;
+    const V& p = packed[i].pos;
+    if (!Finite(p)) continue;
     for (int a = 0; a < kDim; ++a) {
       const double x = Axis(p, a);
       if (std::fabs(x) > kFarCoordinate) return false;
@@ -106,13 +133,12 @@ bool GridNeighbourScan(FluidParticle<V>* particles, int32_t count, double h) {
     }
     any = true;
   }
-  // Cells a little wider than h, so that a pair within h lies in the same or adjacent cells
-  // whatever the rounding of the cell coordinates; wider still where the axis would need too many.
+  // Wider cells where an axis would need too many.
   int n[3] = {1, 1, 1};
   double inv[3] = {0, 0, 0};
   for (int a = 0; a < kDim; ++a) {
     const double extent = hi[a] - lo[a];
-    double size = h * 1.015625;
+    double size = h * 1.015625 / kReach;
     n[a] = static_cast<int>(extent / size) + 1;
     if (n[a] > kAxisCells) {
       n[a] = kAxisCells;
@@ -126,13 +152,11 @@ bool GridNeighbourScan(FluidParticle<V>* particles, int32_t count, double h) {
     int c = static_cast<int>((Axis(p, a) - lo[a]) * inv[a]);
     return c < n[a] ? c : n[a] - 1;
   };
-  g.cellStart.fill(0);
+  std::fill(g.cellStart.begin(), g.cellStart.begin() + cells + 1, 0);
   for (int32_t i = 0; i < count; ++i) {
-    const V& p = particles[i].pos;
-    bool finite = true;
-    for (int a = 0; a < kDim; ++a) finite = finite && std::isfinite(Axis(p, a));
+    const V& p = packed[i].pos;
     int32_t key = -1;
-    if (finite) {
+    if (Finite(p)) {
       key = 0;
       for (int a = kDim - 1; a >= 0; --a) key = key * n[a] + cellCoord(p, a);
       ++g.cellStart[key + 1];
@@ -143,53 +167,92 @@ bool GridNeighbourScan(FluidParticle<V>* particles, int32_t count, double h) {
   {
     std::array<int32_t, kMaxCells + 1>& fill = g.cellStart;  // advanced, then shifted back below
     for (int32_t i = 0; i < count; ++i) {
-      if (g.cellOf[i] >= 0) g.sortedIndex[fill[g.cellOf[i]]++] = i;
+      if (g.cellOf[i] < 0) continue;
+      const int32_t k = fill[g.cellOf[i]]++;
+      g.sortedIndex[k] = i;
+      for (int a = 0; a < kDim; ++a) g.sortedPos[a][k] = Axis(packed[i].pos, a);
     }
     for (int c = cells; c > 0; --c) fill[c] = fill[c - 1];
     fill[0] = 0;
   }
 
   const double h2 = h * h;
+  const double* sx = g.sortedPos[0].data();
+  const double* sy = g.sortedPos[1].data();
+  const double* sz = g.sortedPos[2].data();
   for (int32_t i = 0; i < count - 1; ++i) {
     double sumD = 0;
     double sumN = 0;
-    const int32_t key = g.cellOf[i];
-    if (key >= 0) {
-      const V pos = particles[i].pos;
+    if (g.cellOf[i] >= 0) {
+      const V pos = packed[i].pos;
       int c[3] = {0, 0, 0};
       for (int a = 0; a < kDim; ++a) c[a] = cellCoord(pos, a);
-      int32_t hitCount = 0;
-      const int zLo = kDim == 3 ? std::max(c[2] - 1, 0) : 0;
-      const int zHi = kDim == 3 ? std::min(c[2] + 1, n[2] - 1) : 0;
-      const int x0 = std::max(c[0] - 1, 0), x1 = std::min(c[0] + 1, n[0] - 1);
+      // Mark every j > i within h, the same d and r2 as the scan over every pair works out.
+      int32_t lastHit = i;
+      const int zLo = kDim == 3 ? std::max(c[2] - kReach, 0) : 0;
+      const int zHi = kDim == 3 ? std::min(c[2] + kReach, n[2] - 1) : 0;
+      const int yLo = std::max(c[1] - kReach, 0), yHi = std::min(c[1] + kReach, n[1] - 1);
+      const int x0 = std::max(c[0] - kReach, 0), x1 = std::min(c[0] + kReach, n[0] - 1);
+      const double px = Axis(pos, 0), py = Axis(pos, 1), pz = kDim == 3 ? Axis(pos, 2) : 0;
       for (int z = zLo; z <= zHi; ++z) {
-        for (int y = std::max(c[1] - 1, 0); y <= std::min(c[1] + 1, n[1] - 1); ++y) {
+        for (int y = yLo; y <= yHi; ++y) {
           // The cells x0 .. x1 of one row are consecutive in the sorted table.
           const int rowKey = (z * n[1] + y) * n[0];
           const int32_t from = g.cellStart[rowKey + x0], to = g.cellStart[rowKey + x1 + 1];
+          // First the squared distances of the whole run (a loop the compiler vectorises), then
+          // the marks, written without branches: about one candidate in seven is a hit, at no
+          // pattern.
+          double* r2 = g.runR2.data();
+          for (int32_t k = from; k < to; ++k) {
+            const double dx = sx[k] - px;
+            const double dy = sy[k] - py;
+            if constexpr (kDim == 3) {
+              const double dz = sz[k] - pz;
+              r2[k - from] = dx * dx + dy * dy + dz * dz;
+            } else {
+              r2[k - from] = dx * dx + dy * dy;
+            }
+          }
           for (int32_t k = from; k < to; ++k) {
             const int32_t j = g.sortedIndex[k];
-            if (j <= i) continue;
-            V d = fluidvec::Sub(particles[j].pos, pos);
-            double r2 = fluidvec::Dot(d, d);
-            if (r2 < h2) g.hits[hitCount++] = Hit{j, r2};
+            const int32_t hit =
+                static_cast<int32_t>(r2[k - from] < h2) & static_cast<int32_t>(j > i);
+            g.r2Of[j] = r2[k - from];
+            g.isHit[j] = static_cast<uint8_t>(hit);
+            lastHit = std::max(lastHit, j & -hit);
           }
         }
       }
-      // The pairs in increasing j, as the scan over every pair meets them.
-      std::sort(g.hits.begin(), g.hits.begin() + hitCount,
-                [](const Hit& a, const Hit& b) { return a.j < b.j; });
+      // The marked pairs in increasing j, as the scan over every pair meets them, eight marks at
+      // a time (the table has room for the last eight).
+      int32_t hitCount = 0;
+      for (int32_t base = i + 1; base <= lastHit; base += 8) {
+        uint64_t word;
+        std::memcpy(&word, &g.isHit[base], sizeof word);
+        while (word != 0) {
+          const int32_t j = base + std::countr_zero(word) / 8;
+          word &= word - 1;
+          g.isHit[j] = 0;
+          g.hitJ[hitCount] = j;
+          g.hitR2[hitCount] = g.r2Of[j];
+          ++hitCount;
+        }
+      }
+      for (int32_t k = 0; k < hitCount; ++k) g.hitFigures[k] = Figures(g.hitR2[k], h);
+      FluidParticle<V>& pi = particles[i];
       for (int32_t k = 0; k < hitCount; ++k) {
-        TakePair(particles, i, g.hits[k].j, g.hits[k].r2, h, sumD, sumN);
+        TakePair(packed, pi, i, g.hitJ[k], g.hitFigures[k], sumD, sumN);
       }
     }
-    particles[i].density += sumD;
-    particles[i].nearDensity += sumN;
+    packed[i].density += sumD;
+    packed[i].nearDensity += sumN;
   }
   return true;
 }
 
-template void AllPairsNeighbourScan<Vec2>(FluidParticle<Vec2>*, int32_t, double);
-template void AllPairsNeighbourScan<Vec3>(FluidParticle<Vec3>*, int32_t, double);
-template bool GridNeighbourScan<Vec2>(FluidParticle<Vec2>*, int32_t, double);
-template bool GridNeighbourScan<Vec3>(FluidParticle<Vec3>*, int32_t, double);
+#define NEIGHBOUR_INSTANTIATE(V)                                                                   \
+  template void AllPairsNeighbourScan<V>(PackedParticle<V>*, FluidParticle<V>*, int32_t, double); \
+  template bool GridNeighbourScan<V>(PackedParticle<V>*, FluidParticle<V>*, int32_t, double);
+NEIGHBOUR_INSTANTIATE(Vec2)
+NEIGHBOUR_INSTANTIATE(Vec3)
+#undef NEIGHBOUR_INSTANTIATE
