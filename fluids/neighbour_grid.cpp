@@ -197,8 +197,18 @@ bool GridNeighbourScan(PackedParticle<V>* packed, FluidParticle<V>* particles, i
       for (int z = zLo; z <= zHi; ++z) {
         for (int y = yLo; y <= yHi; ++y) {
           // The cells x0 .. x1 of one row are consecutive in the sorted table.
-          const int rowKey = (z * n[1] + y) * n[0];
-          const int32_t from = g.cellStart[rowKey + x0], to = g.cellStart[rowKey + x1 + 1];
+          // Cells at either end of the run whose particles all come before i (indices ascend
+          // within a cell, so its last one tells) are left out: particles keep much of the
+          // order in which they were made, so many rows hold only lower indices.
+          const int32_t* start = &g.cellStart[(z * n[1] + y) * n[0]];
+          int xa = x0, xb = x1;
+          while (xa <= xb && (start[xa + 1] == start[xa] || g.sortedIndex[start[xa + 1] - 1] <= i)) {
+            ++xa;
+          }
+          while (xb >= xa && (start[xb + 1] == start[xb] || g.sortedIndex[start[xb + 1] - 1] <= i)) {
+            --xb;
+          }
+          const int32_t from = start[xa], to = start[xb + 1];
           // First the squared distances of the whole run (a loop the compiler vectorises), then
           // the marks, written without branches: about one candidate in seven is a hit, at no
           // pattern.
