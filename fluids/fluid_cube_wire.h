@@ -14,8 +14,8 @@ namespace fluid_cube_wire {
 
 constexpr int32_t kSlots = 1801;
 constexpr int32_t kParticles = 1728;
-constexpr double NearPlane = 10.0;
-constexpr FlyCameraSettings kCamera{{300, 500, -200}, 5.5, 2, NearPlane, false};
+constexpr FlyCameraSettings kCamera = FluidCubeWireFly;
+constexpr double NearPlane = kCamera.nearPlane;
 constexpr double kMousePlaneZ = 100;
 constexpr double kReachSquared = 1024;  // mouse forces act within distance 32 of the mouse point
 constexpr double kDeadSquared = 16;     // and the pull not within distance 4

@@ -18,6 +18,14 @@ struct FlyCameraSettings {
   bool signedPointer = false;
 };
 
+// The settings of the five programs that fly this camera. wave_tank also reads the pointer before
+// the held keys; the others move first, then read the pointer and turn.
+inline constexpr FlyCameraSettings BoxBodies3dFly{{0, -500, -10}, 1.1, 1, 5.0, false};
+inline constexpr FlyCameraSettings FluidCubeWireFly{{300, 500, -200}, 5.5, 2, 10.0, false};
+inline constexpr FlyCameraSettings WaveTankFly{{0, 50, 50}, 5.5, 2, 5.0, true};
+inline constexpr FlyCameraSettings WaveSheetWireFly{{0, -500, 0}, 2.1, 1, 1.0, false};
+inline constexpr FlyCameraSettings BlobVolumeWireFly{{0, 1, 80}, 2.1, 2, 2.0, true};
+
 struct FlyCamera {
   Vec3 position;
   Vec3 right;    // screen x grows along it; unit length after every start and turn

@@ -95,7 +95,9 @@ TEST_F(FluidCubeWire, OnlyEscHeldAtTheEndOfAFrameEnds) {
   EXPECT_TRUE(fluid_cube_wire::Frame(*s));
   EXPECT_TRUE(KeyWaiting());  // the key ring is never read
   testhooks::SetHeldKey(27, true);
+  const int16_t page = s->page;
   EXPECT_FALSE(fluid_cube_wire::Frame(*s));
+  EXPECT_NE(s->page, page);  // the frame that sees Esc held is still stepped, flipped and drawn
 }
 
 TEST_F(FluidCubeWire, RightDragTurnsAndPushesAStillRightClickOnlyPushes) {

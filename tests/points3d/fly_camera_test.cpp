@@ -18,28 +18,50 @@ void ExpectNear4(Vec3 got, Vec3 want, const char* what) {
 
 struct StartCase {
   const char* program;
+  const FlyCameraSettings* settings;
   Vec3 start, position, forward, right, down;
+  double step;
+  int turnButton;
+  double nearPlane;
+  bool signedPointer;
 };
 
-TEST(StartFlyCamera, AxesOfTheFiveProgramsLookAtTheOrigin) {
+TEST(StartFlyCamera, SettingsOfTheFivePrograms) {
   const StartCase cases[] = {
-      {"box_bodies_3d", {0, -500, -10}, {0, 10, -500}, {0, -0.02, 0.9998}, {1, 0, 0}, {0, 0.9998, 0.02}},
-      {"fluid_cube_wire", {300, 500, -200}, {300, 200, 500}, {-0.4867, -0.3244, -0.8111},
-       {-0.8575, 0, 0.5145}, {-0.1669, 0.9459, -0.2782}},
-      {"wave_tank", {0, 50, 50}, {0, -50, 50}, {0, 0.7071, -0.7071}, {-1, 0, 0}, {0, 0.7071, 0.7071}},
-      {"wave_sheet_wire", {0, -500, 0}, {0, 0, -500}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
-      {"blob_volume_wire", {0, 1, 80}, {0, -80, 1}, {0, 0.9999, -0.0125}, {-1, 0, 0}, {0, 0.0125, 0.9999}},
+      {"box_bodies_3d", &BoxBodies3dFly, {0, -500, -10}, {0, 10, -500}, {0, -0.02, 0.9998}, {1, 0, 0},
+       {0, 0.9998, 0.02}, 1.1, 1, 5.0, false},
+      {"fluid_cube_wire", &FluidCubeWireFly, {300, 500, -200}, {300, 200, 500},
+       {-0.4867, -0.3244, -0.8111}, {-0.8575, 0, 0.5145}, {-0.1669, 0.9459, -0.2782}, 5.5, 2, 10.0,
+       false},
+      {"wave_tank", &WaveTankFly, {0, 50, 50}, {0, -50, 50}, {0, 0.7071, -0.7071}, {-1, 0, 0},
+       {0, 0.7071, 0.7071}, 5.5, 2, 5.0, true},
+      {"wave_sheet_wire", &WaveSheetWireFly, {0, -500, 0}, {0, 0, -500}, {0, 0, 1}, {1, 0, 0},
+       {0, 1, 0}, 2.1, 1, 1.0, false},
+      {"blob_volume_wire", &BlobVolumeWireFly, {0, 1, 80}, {0, -80, 1}, {0, 0.9999, -0.0125},
+       {-1, 0, 0}, {0, 0.0125, 0.9999}, 2.1, 2, 2.0, true},
   };
   for (const StartCase& c : cases) {
-    FlyCamera cam;
-    StartFlyCamera(cam, {c.start, 5.5, 2, 10.0, false});
     SCOPED_TRACE(c.program);
+    const FlyCameraSettings& settings = *c.settings;
+    EXPECT_EQ(settings.startPoint.x, c.start.x);
+    EXPECT_EQ(settings.startPoint.y, c.start.y);
+    EXPECT_EQ(settings.startPoint.z, c.start.z);
+    EXPECT_EQ(settings.step, c.step);
+    EXPECT_EQ(settings.turnButton, c.turnButton);
+    EXPECT_EQ(settings.nearPlane, c.nearPlane);
+    EXPECT_EQ(settings.signedPointer, c.signedPointer);
+    FlyCamera cam;
+    StartFlyCamera(cam, settings);
+    // The camera looks at the origin with the axes of the program's start.
     ExpectNear4(cam.position, c.position, "position");
     ExpectNear4(cam.forward, c.forward, "forward");
     ExpectNear4(cam.right, c.right, "right");
     ExpectNear4(cam.down, c.down, "down");
     EXPECT_DOUBLE_EQ(Length(cam.right), 1.0);
-    EXPECT_DOUBLE_EQ(cam.step, 5.5);
+    EXPECT_EQ(cam.step, c.step);
+    EXPECT_EQ(cam.turnButton, c.turnButton);
+    EXPECT_EQ(cam.nearPlane, c.nearPlane);
+    EXPECT_EQ(cam.signedPointer, c.signedPointer);
   }
 }
 
@@ -124,6 +146,10 @@ TEST(TurnFlyCamera, FirstFrameDragJumpsFromTheOrigin) {
   EXPECT_NEAR(cam.forward.x, sw * cp, 1e-15);
   EXPECT_NEAR(cam.forward.y, sp, 1e-15);
   EXPECT_NEAR(cam.forward.z, cw * cp, 1e-15);
+  // New right = cos yaw right - sin yaw forward, already of unit length.
+  EXPECT_NEAR(cam.right.x, cw, 1e-15);
+  EXPECT_NEAR(cam.right.y, 0.0, 1e-15);
+  EXPECT_NEAR(cam.right.z, -sw, 1e-15);
   EXPECT_EQ(cam.previousX, 400);
   EXPECT_EQ(cam.previousY, 300);
 }
@@ -226,6 +252,12 @@ TEST_F(FlyCameraWindow, Line3DDrawsClippedSegmentsWithoutWrapping) {
   EXPECT_EQ(testhooks::PageValue(page, 600, 300), 15u);
   EXPECT_EQ(testhooks::PageValue(page, 399, 300), back);
   EXPECT_EQ(testhooks::PageValue(page, 0, 300), back);
+  // The focal length and the centre are WindowMaxX / 2 and WindowMaxY / 2 (399.5, 299.5), not half
+  // the width and height: (1, 1, 10) lands on (439.45, 339.45), not on (440, 340).
+  ClearWindow();
+  Line3D(cam, 1, 1, 10, 1, 1, 10);
+  EXPECT_EQ(testhooks::PageValue(page, 439, 339), 15u);
+  EXPECT_EQ(testhooks::PageValue(page, 440, 340), back);
   // Wholly behind the plane: this segment would run from (320, 379) to (444, 344) if it were drawn.
   Line3D(cam, -1, 1, 5, 1, 1, 9);
   EXPECT_EQ(testhooks::PageValue(page, 320, 379), back);
