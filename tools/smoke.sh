@@ -4,9 +4,11 @@
 # Starts its own Xvfb (display number chosen by the server itself, so runs may go in parallel),
 # starts the program, waits for its window by caption, saves a screenshot to
 # <build dir>/smoke/<program>.png, sends the end gesture and requires exit code 0 in time.
-# Gestures: esc (Esc typed), anykey (a letter typed), esc-held (Esc held down about a second).
-# The gesture, when not given, and the caption come from tests/smoke/programs.txt.
+# Gestures: esc (Esc typed), anykey (a letter typed), esc-held (Esc held down until the program
+# ends). The gesture, when not given, and the caption come from tests/smoke/programs.txt.
 # SMOKE_SETTLE (seconds before the screenshot, 1), SMOKE_WINDOW_TIMEOUT and SMOKE_EXIT_TIMEOUT (20).
+# Every wait is bounded, and all of them together stay under the CTest time limit, so a failing run
+# always ends here with a message and takes its Xvfb and program with it.
 set -uo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -36,8 +38,17 @@ xvfb_pid=""
 prog_pid=""
 workdir="$(mktemp -d)"
 cleanup() {
-  [ -n "$prog_pid" ] && kill -0 "$prog_pid" 2>/dev/null && kill -9 "$prog_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  if [ -n "$prog_pid" ] && kill -0 "$prog_pid" 2>/dev/null; then
+    kill -9 "$prog_pid" 2>/dev/null
+    wait "$prog_pid" 2>/dev/null
+  fi
+  if [ -n "$xvfb_pid" ]; then
+    # A server that does not go on TERM within a few seconds is killed outright.
+    kill "$xvfb_pid" 2>/dev/null
+    for _ in $(seq 50); do kill -0 "$xvfb_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
   rm -rf "$workdir"
 }
 trap cleanup EXIT
@@ -45,12 +56,12 @@ trap cleanup EXIT
 # The server writes the display number it picked once it accepts connections.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$workdir/display" 2>"$workdir/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$workdir/display" ] && break
+deadline=$((SECONDS + window_timeout))  # for the server and the window together
+until [ -s "$workdir/display" ]; do
   kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$workdir/xvfb.log")"
+  [ $SECONDS -lt $deadline ] || fail "Xvfb gave no display within ${window_timeout}s"
   sleep 0.1
 done
-[ -s "$workdir/display" ] || fail "Xvfb gave no display"
 export DISPLAY=":$(tr -d '[:space:]' <"$workdir/display")"
 unset SDL_VIDEODRIVER
 
@@ -59,7 +70,6 @@ unset SDL_VIDEODRIVER
 prog_pid=$!
 
 window=""
-deadline=$((SECONDS + window_timeout))
 while [ -z "$window" ]; do
   kill -0 "$prog_pid" 2>/dev/null || { wait "$prog_pid"; fail "ended before its window appeared (exit $?): $(cat "$log")"; }
   [ $SECONDS -lt $deadline ] || fail "no window captioned \"$caption\" within ${window_timeout}s"
@@ -68,17 +78,20 @@ while [ -z "$window" ]; do
 done
 
 sleep "${SMOKE_SETTLE:-1}"  # let a few frames reach the window
-import -window "$window" "$shot" 2>>"$log" || fail "screenshot failed"
+timeout 10 import -window "$window" "$shot" 2>>"$log" || fail "screenshot failed"
 kill -0 "$prog_pid" 2>/dev/null || { wait "$prog_pid"; fail "ended before the end gesture (exit $?): $(cat "$log")"; }
 
 # No window manager runs here: give the window the input focus directly, then type through XTEST.
-xdotool windowfocus --sync "$window" 2>>"$log" || xdotool windowfocus "$window" 2>>"$log"
+# The focus wait is bounded: --sync alone waits for ever when the focus lands elsewhere.
+timeout 5 xdotool windowfocus --sync "$window" 2>>"$log" || timeout 5 xdotool windowfocus "$window" 2>>"$log"
 case "$gesture" in
-  esc) xdotool key Escape ;;
-  anykey) xdotool key a ;;
-  esc-held) xdotool keydown Escape; sleep 1; xdotool keyup Escape ;;
+  esc) timeout 5 xdotool key Escape ;;
+  anykey) timeout 5 xdotool key a ;;
+  # Held until the program ends (the server goes with it): a press and release that both arrive
+  # while a slow frame is running would never be seen as held.
+  esc-held) timeout 5 xdotool keydown Escape ;;
   *) fail "unknown gesture \"$gesture\"" ;;
-esac
+esac || fail "could not send the end gesture"
 
 deadline=$((SECONDS + exit_timeout))
 while kill -0 "$prog_pid" 2>/dev/null; do
