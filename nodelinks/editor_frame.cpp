@@ -217,6 +217,9 @@ void HandleKey(State& s) {
     case 115: ChooseAndUseFile(s, false); break;
     default: break;  // Esc ends the program after this frame; every other code does nothing
   }
+  // A load may have filled the link table under the link being drawn: with no slot left for it, the
+  // gesture ends here, before the drawing would show a link from beyond the table.
+  if (s.drawing_link == 1 && !DrawnLinkFits(s.scene)) s.drawing_link = 0;
 }
 
 void DrawEditor(State& s) {

@@ -67,6 +67,8 @@ TEST(EditorSubStep, WallFrictionCutsMotionAlongTheWallTheNodeTouches) {
       {"left wall", 3, 200, 3, 202, 3, 198 + (200 - 198) * 0.015},
       {"ceiling", 100, 3, 101, 3, 99 + (100 - 99) * 0.015, 3},
       {"just off the floor", 100, 763.5, 98, 763.5, 102, 763.5},
+      // Into the corner: the side wall's cut moves y off the floor, so the floor's cut is skipped.
+      {"bottom-left corner", 4, 763, 5, 762, 3, 764 + (763 - 764) * 0.015},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -205,6 +207,43 @@ TEST(EditorSubStep, NodeIsPushedOffALinkOnlyWhenItProjectsStrictlyInside) {
     EXPECT_DOUBLE_EQ(s.nodes[0].y, c.want_end_y);
     EXPECT_DOUBLE_EQ(s.nodes[1].y, c.want_end_y);
   }
+}
+
+// Each stage works on what the stage before it left; a swap of any two would change these figures.
+TEST(EditorSubStep, StagesRunInTheirOrder) {
+  // Drag after integrate: a free dragged node keeps no velocity, even with gravity on.
+  nle::Scene s = MakeScene({Node(100, 100, 1)}, {}, false);
+  s.dragged_node = 0;
+  s.pointer_x = 200;
+  s.pointer_y = 100;
+  nle::EditorSubStep(s);
+  EXPECT_EQ(s.nodes[0].old_y, s.nodes[0].y);
+  EXPECT_DOUBLE_EQ(s.nodes[0].x, 110);
+
+  // Links, then collisions: a link of rest 2 between two Normal nodes 4 apart ends 6 apart
+  // (pulled to 2 apart, then pushed to 6), not 2 apart.
+  s = MakeScene({Node(100, 100, 1), Node(104, 100, 1)}, {{2, 0, 1}}, true);
+  nle::EditorSubStep(s);
+  EXPECT_DOUBLE_EQ(s.nodes[0].x, 99);
+  EXPECT_DOUBLE_EQ(s.nodes[1].x, 105);
+
+  // Collisions, then link pushes: node 2, 1 below a link and 5 above pinned node 3, is first pushed
+  // onto the link by node 3 and then off it upwards (97); the other way round it would end at 100.
+  s = MakeScene({Node(100, 100, 0, nle::PassThrough), Node(120, 100, 0, nle::PassThrough),
+                 Node(110, 101, 1), Node(110, 106, 0)},
+                {{20, 0, 1}}, true);
+  nle::EditorSubStep(s);
+  EXPECT_DOUBLE_EQ(s.nodes[2].y, 97);
+
+  // Within stage 3 the rotor places its neighbour from its own corrected position: a free rotor 8
+  // from a pinned node on a link of rest 10 is first moved 2 away from it.
+  nle::EditorNode rotor = Node(500, 400, 1, nle::Rotor);
+  rotor.spin_dir = 1;
+  s = MakeScene({rotor, Node(508, 400, 0)}, {{10, 0, 1}}, false);
+  s.gravity = 0;
+  nle::EditorSubStep(s);
+  EXPECT_DOUBLE_EQ(s.nodes[0].x, 498);
+  EXPECT_DOUBLE_EQ(s.nodes[1].x, 498 + 10 * std::cos(1e-5));
 }
 
 TEST(EditorSubStep, DraggedNodeMovesATenthTowardThePointerAndPullsItsNeighbour) {

@@ -540,4 +540,25 @@ TEST_F(ChooserTest, SaveAndLoadKeys) {
   EXPECT_FALSE(KeyWaiting());
 }
 
+// A load in the very frame of a press fills the link table: the link being drawn has no slot left
+// and must not be drawn (its slot would lie past the table) nor completed.
+TEST_F(ChooserTest, LoadFillingTheLinkTableEndsTheLinkBeingDrawn) {
+  std::ofstream file(folder + "full.txt", std::ios::binary);
+  file << "257\n";
+  for (int i = 0; i < 257; ++i) file << "1 0 " << 3 * i + 3 << " 700 " << 3 * i + 3 << " 700 1 0\n";
+  file << "257\n";
+  for (int l = 0; l < 257; ++l) file << "6 " << l << " " << l << "\n";
+  file.close();
+  std::vector<int> keys{'l'};
+  for (int c : Typed(folder + "full.txt")) keys.push_back(c);
+  keys.push_back(13);
+  Step(100, 100, 1, keys);
+  ASSERT_EQ(s.scene.link_count, 257);
+  EXPECT_EQ(s.drawing_link, 0);
+  Step(200, 200, 1);
+  Step(200, 200, 0);
+  EXPECT_EQ(s.scene.link_count, 257);
+  EXPECT_EQ(s.scene.node_count, 257);
+}
+
 }  // namespace
