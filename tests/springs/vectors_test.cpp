@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/graph.h"
+#include "platform/test_hooks.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -116,6 +119,23 @@ TEST(SpringBandCorners, CornersInDrawingOrder) {
       EXPECT_EQ(got[i].y, c.corners[i].y) << "corner " << i + 1;
     }
   }
+}
+
+// The outline drawn through the window kit: a quarter of the band argument wide, light green, closed
+// back onto the first corner, where the pen stays.
+TEST(DrawSpringBand, QuarterWidthClosedOutlineEndingOnTheFirstCorner) {
+  testhooks::EnterTestMode();
+  OpenGraphWindow(3, 4, "band");
+  DrawSpringBand(100, 100, 200, 100, 256);  // W = 64: corners (100, 68), (100, 132), (200, 132), (200, 68)
+  SetDrawColor(ColorFromRGB(255, 255, 255));
+  DrawSegmentTo(100, 20);  // from wherever the band left the pen
+  const testhooks::RgbImage page = testhooks::ReadPage(0);
+  for (auto [x, y] : {std::pair{150, 68}, {150, 132}, {100, 100}, {200, 100}})
+    EXPECT_TRUE(page.Is(x, y, 144, 238, 144)) << "edge at " << x << "," << y;
+  for (auto [x, y] : {std::pair{150, 100}, {150, 36}, {150, 164}})
+    EXPECT_TRUE(page.Is(x, y, 0, 0, 0)) << "nothing at " << x << "," << y;
+  EXPECT_TRUE(page.Is(100, 40, 255, 255, 255)) << "pen not left on the first corner";
+  CloseGraphWindow();
 }
 
 }  // namespace
