@@ -121,12 +121,13 @@ TEST(SpringBandCorners, CornersInDrawingOrder) {
   }
 }
 
-// The outline drawn through the window kit: a quarter of the band argument wide, light green, closed
-// back onto the first corner, where the pen stays.
+// The outline drawn through the window kit: a quarter of the band argument wide, light green,
+// closed back onto the first corner, where the pen stays.
 TEST(DrawSpringBand, QuarterWidthClosedOutlineEndingOnTheFirstCorner) {
   testhooks::EnterTestMode();
   OpenGraphWindow(3, 4, "band");
-  DrawSpringBand(100, 100, 200, 100, 256);  // W = 64: corners (100, 68), (100, 132), (200, 132), (200, 68)
+  // W = 64: corners (100, 68), (100, 132), (200, 132), (200, 68).
+  DrawSpringBand(100, 100, 200, 100, 256);
   SetDrawColor(ColorFromRGB(255, 255, 255));
   DrawSegmentTo(100, 20);  // from wherever the band left the pen
   const testhooks::RgbImage page = testhooks::ReadPage(0);
