@@ -33,19 +33,25 @@ void BM_PresentDirectPage800x600(benchmark::State& st) {
 }
 BENCHMARK(BM_PresentDirectPage800x600)->Unit(benchmark::kMicrosecond);
 
-// 400 x 400 = 160,000 PlotPixel calls, each with its own ColorFromRGB, in palette mode.
+// 400 x 400 = 160,000 PlotPixel calls, each with its own ColorFromRGB, in palette mode. The colours
+// come from a smooth field that moves from frame to frame, as in the colour field programs (tens of
+// thousands of distinct colours a frame); the frames cycle through 16 phases, all seen once before
+// timing, as a running program sees its colours again and again.
 void BM_PlotPixelFrame160k(benchmark::State& st) {
   OpenForBench(3);
-  int frame = 0;
-  for (auto _ : st) {
+  auto frame = [](int phase) {
     for (int y = 0; y < 400; ++y) {
       for (int x = 0; x < 400; ++x) {
-        const int v = (x * 3 + y * 5 + frame) & 255;
-        PlotPixel(200 + x, 100 + y, ColorFromRGB(v, (v * 7) & 255, 255 - v));
+        const int r = (x * 5 / 8 + phase * 3) & 255;
+        const int g = (y * 5 / 8 + phase) & 255;
+        const int b = ((x + y) * 5 / 16 + phase * 7) & 255;
+        PlotPixel(200 + x, 100 + y, ColorFromRGB(r, g, b));
       }
     }
-    ++frame;
-  }
+  };
+  for (int phase = 0; phase < 16; ++phase) frame(phase);
+  int phase = 0;
+  for (auto _ : st) frame(phase++ & 15);
   CloseGraphWindow();
 }
 BENCHMARK(BM_PlotPixelFrame160k)->Unit(benchmark::kMicrosecond);

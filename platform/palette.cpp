@@ -33,10 +33,25 @@ std::array<Rgb, 256> BuildPalette() {
 
 int Clamp255(int v) { return std::clamp(v, 0, 255); }
 
+// The cache slot of a triple: the bits of red, green and blue interleaved (r7 g7 b7 r6 g6 b6 ...),
+// so colours close to each other share a memory page. A frame of a smooth colour field then touches
+// a few hundred pages of the table instead of one per pixel, which keeps its lookups out of the
+// translation misses that a plain r << 16 | g << 8 | b layout costs.
+constexpr std::array<uint32_t, 256> kSpread = [] {
+  std::array<uint32_t, 256> t{};
+  for (uint32_t v = 0; v < 256; ++v)
+    for (int bit = 0; bit < 8; ++bit) t[v] |= ((v >> bit) & 1u) << (3 * bit);
+  return t;
+}();
+
+inline uint32_t CacheSlot(int r, int g, int b) {
+  return kSpread[r] << 2 | kSpread[g] << 1 | kSpread[b];
+}
+
 // One 16-bit slot per RGB triple holding entry + 1, 0 meaning "not yet known". The 32 MB are mapped
-// zero-filled and stay untouched (costing no memory) except where colours are actually asked. The
-// lookups of one frame jump across the table, so it asks for huge pages where the system grants them:
-// that turns a translation miss per pixel into a few per frame, for at most 32 MB of real memory.
+// zero-filled and stay untouched (costing no memory) except where colours are actually asked. Slots
+// are laid out by CacheSlot, so nearby colours share pages; where the system grants huge pages the
+// table takes them too, which leaves even scattered colours few translation misses.
 // Slots are read and written through relaxed atomics: a race can only store the same answer twice.
 uint16_t* CacheTable() {
   static uint16_t* const table = [] {
@@ -80,7 +95,7 @@ uint8_t NearestPaletteEntry(int r, int g, int b) {
   b = Clamp255(b);
   uint16_t* table = CacheTable();
   if (table == nullptr) return NearestPaletteEntryScan(r, g, b);  // no memory for the cache: scan
-  std::atomic_ref<uint16_t> slot(table[(r << 16) | (g << 8) | b]);
+  std::atomic_ref<uint16_t> slot(table[CacheSlot(r, g, b)]);
   const uint16_t known = slot.load(std::memory_order_relaxed);
   if (known != 0) return static_cast<uint8_t>(known - 1);
   const uint8_t entry = NearestPaletteEntryScan(r, g, b);
