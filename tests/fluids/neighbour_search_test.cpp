@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "fluids/density_relaxation.h"
@@ -83,6 +84,35 @@ TEST(GridNeighbourSearch, SameAsAllPairsOnTheCubeBlockAndA3DClump) {
     MakeFluidParticle(p, v, v, 0.004, 0.003);
   }
   CompareSteps(clump, params, wall, 3);
+}
+
+// The grid leaves out cells that hold only indices below the particle scanned, and it cuts its
+// cells at half the radius: the same links must come out whatever the order of the indices in
+// space (made in order, reversed, shuffled), and on a lattice whose spacing puts pairs at exactly
+// h and particles on cell edges.
+TEST(GridNeighbourSearch, SameAsAllPairsWhateverTheOrderOfIndicesAndOnALattice) {
+  SeedRandom(7);
+  const FluidParams3 params = FluidCubeWireParams();
+  const SoftWallStage<Vec3> wall{0, 250};
+  std::vector<FluidParticle<Vec3>> block(1728);
+  StartBlock(block.data(), 1728, 0.004, 0.003);
+  std::vector<FluidParticle<Vec3>> reversed(block.rbegin(), block.rend());
+  std::vector<FluidParticle<Vec3>> shuffled = block;
+  for (int i = 1727; i > 0; --i) std::swap(shuffled[i], shuffled[RandomBelow(i + 1)]);
+  for (auto* ps : {&reversed, &shuffled}) CompareSteps(*ps, params, wall, 2);
+
+  // 2-D lattice of spacing h / 2 (16.5), with every other row's indices running backwards.
+  const FluidParams2 liquid = LiquidBoxParams();
+  std::vector<FluidParticle<Vec2>> lattice;
+  for (int row = 0; row < 20; ++row) {
+    for (int col = 0; col < 20; ++col) {
+      const int c = row % 2 == 0 ? col : 19 - col;
+      Vec2 v{100 + c * 16.5, 100 + row * 16.5};
+      lattice.emplace_back();
+      MakeFluidParticle(lattice.back(), v, v, 4, 3);
+    }
+  }
+  CompareSteps(lattice, liquid, SoftWallStage<Vec2>{0, 597}, 2);
 }
 
 // Positions far away or not finite: the grid either serves them identically or hands over to
