@@ -17,6 +17,11 @@ void KeyRing::Push(int code) {
   ++count;
 }
 
+void KeyRing::PushAll(const uint8_t* codes, int n) {
+  if (count + n > kKeyRingCapacity) return;
+  for (int i = 0; i < n; ++i) Push(codes[i]);
+}
+
 int KeyRing::Pop() {
   if (count == 0) return -1;
   const int code = codes[head];
@@ -175,13 +180,15 @@ void AppendLatin1(const char* utf8, KeyRing& ring) {
   }
 }
 
+constexpr uint8_t kClosePair[2] = {0, 107};
+
 void HandleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN: {
       state.modifiers = e.key.keysym.mod;
       uint8_t codes[2];
       const int n = KeyDownCodes(e.key.keysym.sym, e.key.keysym.mod, codes);
-      for (int i = 0; i < n; ++i) state.keys.Push(codes[i]);
+      state.keys.PushAll(codes, n);
       if (const int vk = VirtualKeyOf(e.key.keysym.scancode)) state.held[vk] = true;
       break;
     }
@@ -212,13 +219,11 @@ void HandleEvent(const SDL_Event& e) {
     case SDL_QUIT:
       // The close box (or the session asking the program to end) closes nothing: it queues the
       // pair of Alt+F4, and each program decides what that means.
-      state.keys.Push(0);
-      state.keys.Push(107);
+      state.keys.PushAll(kClosePair, 2);
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-        state.keys.Push(0);
-        state.keys.Push(107);
+        state.keys.PushAll(kClosePair, 2);
       } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
         state.shownDirty = true;
       } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {

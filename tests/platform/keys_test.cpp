@@ -208,6 +208,23 @@ TEST_F(EventTest, HeldKeysFollowPressAndRelease) {
   EXPECT_EQ(GetAsyncKeyState(1000), 0);
 }
 
+// A full ring takes a key's codes whole or not at all: an extended key's 0 left without its scan
+// code would pair with whatever key came next.
+TEST_F(EventTest, AFullRingNeverSplitsAKeyPair) {
+  std::vector<int> expected(kit::kKeyRingCapacity - 1, 'x');
+  testhooks::InjectKeyCodes(expected);
+  Key(SDL_KEYDOWN, SDLK_F1, SDL_SCANCODE_F1, 0);
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.windowID = id;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  SDL_PushEvent(&close);
+  Text("y");  // a single code still fits
+  testhooks::PumpEvents();
+  expected.push_back('y');
+  EXPECT_EQ(DrainKeys(), expected);
+}
+
 TEST_F(EventTest, InjectedInputAndTheKeyRingOrder) {
   EXPECT_FALSE(KeyWaiting());
   testhooks::InjectKeyCodes({0, 59, 'x'});
