@@ -112,14 +112,9 @@ void SetRefreshMode(int mode) {
     FloatTrapsMasked masked;
     if (GLLibrariesLoaded()) kit::LayKitDrawingOver();
     if (state.captureGL && GLLibrariesLoaded()) kit::CaptureFrame();
-    if (!state.testMode) {
-      // Programs redraw every frame, so a frame that comes sooner than the display can show it is
-      // simply not swapped in.
-      const uint64_t now = kit::NowMs();
-      if (now - state.lastPresentMs >= kit::kPresentIntervalMs) {
-        SDL_GL_SwapWindow(state.window);
-        state.lastPresentMs = now;
-      }
+    // Programs redraw every frame: a frame that is not swapped in is replaced by the next.
+    if (!state.testMode && kit::GLFrameDue(state.lastPresentMs, kit::NowMs())) {
+      SDL_GL_SwapWindow(state.window);
     }
   }
   kit::PumpIfDue();

@@ -28,6 +28,9 @@ struct KeyRing {
   int count = 0;
 
   void Push(int code);
+  // All the codes of one key or none: a full ring never keeps an extended key's 0 without its
+  // scan code, which would pair the 0 with whatever key came next.
+  void PushAll(const uint8_t* codes, int n);
   int Pop();  // -1 when empty
   void Clear() { head = count = 0; }
 };
@@ -112,6 +115,18 @@ uint64_t NowMs();
 // kPresentIntervalMs old. Does nothing in test mode or for an OpenGL window.
 void PresentIfDue();
 void PresentNow();  // presents the shown page unconditionally (software window, not in test mode)
+// The OpenGL frames' schedule: whether a frame finished at now is swapped in, base being the time
+// the last swap counts from (advanced when it is). A frame that comes sooner than the display can
+// show it is not swapped in. The next swap falls due one display interval after the last one fell
+// due, not after it happened, so a program running a little faster than the display still has a
+// frame shown about every interval rather than every other frame; after a longer gap the schedule
+// starts afresh from now.
+inline bool GLFrameDue(uint64_t& base, uint64_t now) {
+  if (now - base < kPresentIntervalMs) return false;
+  const uint64_t due = base + kPresentIntervalMs;
+  base = now - due < kPresentIntervalMs ? due : now;
+  return true;
+}
 // Makes sure SDL's video subsystem is up (once per process; SDL_Quit runs at exit).
 void EnsureVideo();
 // Creates (or recreates) the window for the current size and caption; opengl selects an OpenGL
@@ -129,7 +144,7 @@ inline Page& DrawPage() { return state.pages[state.drawPage]; }
 // -----------------------------------------------------------------------------------------------
 // Draws text with its top-left corner at (x, y) in colour c into the drawing page; returns its
 // width.
-int DrawTextTopLeft(int x, int y, const std::string& text, Color c);
+int DrawTextTopLeft(int64_t x, int64_t y, const std::string& text, Color c);
 // Width of text in the current font, in pixels.
 int TextWidth(const std::string& text);
 

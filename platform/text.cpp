@@ -71,7 +71,9 @@ int WidthIn(TTF_Font* font, const std::string& text) {
 }
 
 // Copies the glyph pixels of text (top-left corner at x, y) into the drawing page in colour c.
-void Render(TTF_Font* font, int x, int y, const std::string& text, Color c) {
+// The corner is 64-bit: an anchor near the ends of the int range moved by the text's size stays
+// exact, and the clipping below never overflows.
+void Render(TTF_Font* font, int64_t x, int64_t y, const std::string& text, Color c) {
   if (!font || text.empty()) return;
   SDL_Surface* glyphs;
   {
@@ -81,14 +83,14 @@ void Render(TTF_Font* font, int x, int y, const std::string& text, Color c) {
   if (!glyphs) return;
   Page& page = DrawPage();
   // Solid rendering gives 8-bit pixels: 0 is the background, anything else a glyph pixel.
-  const int x0 = std::max(0, -x), x1 = std::min(glyphs->w, page.width - x);
-  const int y0 = std::max(0, -y), y1 = std::min(glyphs->h, page.height - y);
-  for (int gy = y0; gy < y1; ++gy) {
+  const int64_t x0 = std::max<int64_t>(0, -x), x1 = std::min<int64_t>(glyphs->w, page.width - x);
+  const int64_t y0 = std::max<int64_t>(0, -y), y1 = std::min<int64_t>(glyphs->h, page.height - y);
+  for (int64_t gy = y0; gy < y1; ++gy) {
     const uint8_t* row =
         static_cast<const uint8_t*>(glyphs->pixels) + static_cast<size_t>(gy) * glyphs->pitch;
-    Color* dst = &page.pixels[static_cast<size_t>(y + gy) * page.width + x];
-    for (int gx = x0; gx < x1; ++gx) {
-      if (row[gx] != 0) dst[gx] = c;
+    Color* dst = &page.pixels[static_cast<size_t>(y + gy) * page.width];  // the page row
+    for (int64_t gx = x0; gx < x1; ++gx) {
+      if (row[gx] != 0) dst[x + gx] = c;
     }
   }
   {
@@ -102,7 +104,7 @@ void Render(TTF_Font* font, int x, int y, const std::string& text, Color c) {
 
 int TextWidth(const std::string& text) { return WidthIn(CurrentFont(), text); }
 
-int DrawTextTopLeft(int x, int y, const std::string& text, Color c) {
+int DrawTextTopLeft(int64_t x, int64_t y, const std::string& text, Color c) {
   TTF_Font* font = CurrentFont();
   Render(font, x, y, text, c);
   return WidthIn(font, text);
@@ -128,18 +130,18 @@ void SetTextAlignment(int horizontal, int vertical) {
 void DrawTextAt(int x, int y, const std::string& text) {
   TTF_Font* font = kit::CurrentFont();
   const int w = kit::WidthIn(font, text);
-  int left = x;
-  if (state.alignH == 1) left = x - w / 2;
-  if (state.alignH == 2) left = x - w;
-  int top = y;
+  int64_t left = x;
+  if (state.alignH == 1) left = int64_t{x} - w / 2;
+  if (state.alignH == 2) left = int64_t{x} - w;
+  int64_t top = y;
   if (font) {
     FloatTrapsMasked masked;
-    if (state.alignV == 1) top = y - TTF_FontHeight(font);
-    if (state.alignV == 2) top = y - TTF_FontAscent(font);
+    if (state.alignV == 1) top = int64_t{y} - TTF_FontHeight(font);
+    if (state.alignV == 2) top = int64_t{y} - TTF_FontAscent(font);
   }
   kit::Render(font, left, top, text, state.drawColor);
   // The pen follows the text, so an echo typed after a prompt continues it.
-  state.penX = left + w;
+  state.penX = static_cast<int>(left + w);
   state.penY = y;
 }
 
@@ -149,11 +151,11 @@ void ReadLineInWindow(std::string& text, int maxLength) {
   text.clear();
   // The echo starts at the pen and runs left to right, whatever the alignment, on the current
   // line: the top of the echo sits where a prompt drawn with the same vertical alignment sits.
-  int top = state.penY;
+  int64_t top = state.penY;
   if (TTF_Font* font = kit::CurrentFont()) {
     FloatTrapsMasked masked;
-    if (state.alignV == 1) top = state.penY - TTF_FontHeight(font);
-    if (state.alignV == 2) top = state.penY - TTF_FontAscent(font);
+    if (state.alignV == 1) top -= TTF_FontHeight(font);
+    if (state.alignV == 2) top -= TTF_FontAscent(font);
   }
   while (static_cast<int>(text.size()) < maxLength) {
     const int code = NextKey();
@@ -166,7 +168,7 @@ void ReadLineInWindow(std::string& text, int maxLength) {
       if (text.empty()) continue;
       const std::string last(1, text.back());
       text.pop_back();
-      state.penX -= kit::TextWidth(last);
+      state.penX = static_cast<int>(int64_t{state.penX} - kit::TextWidth(last));
       // Drawing the character again in the background colour removes exactly its echo.
       kit::DrawTextTopLeft(state.penX, top, last, state.backColor);
       continue;
@@ -174,7 +176,8 @@ void ReadLineInWindow(std::string& text, int maxLength) {
     if (code < 32) continue;
     const std::string ch(1, static_cast<char>(code));
     text += ch;
-    state.penX += kit::DrawTextTopLeft(state.penX, top, ch, state.drawColor);
+    state.penX = static_cast<int>(int64_t{state.penX} +
+                                  kit::DrawTextTopLeft(state.penX, top, ch, state.drawColor));
   }
   kit::PresentIfDue();
 }

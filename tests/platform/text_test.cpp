@@ -1,6 +1,7 @@
 // Text drawing (alignment, colours, fonts, the pen afterwards) and the line editor.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,22 @@ TEST_F(TextTest, FontSlotsAndSizes) {
   const Box b = PixelsOf(ink, paper);
   EXPECT_GE(b.minX, 0);
   EXPECT_LE(b.maxX, WindowMaxX());
+}
+
+// Anchors at the ends of the int range, in every alignment: nothing reaches the page, and no
+// position computed from the anchor overflows on the way (the sanitizer build checks that).
+TEST_F(TextTest, AnchorsAtTheEndsOfTheIntRangeDrawNothing) {
+  const std::pair<int, int> anchors[] = {
+      {INT_MIN, 5}, {INT_MAX, 5},       {5, INT_MIN},
+      {5, INT_MAX}, {INT_MIN, INT_MIN}, {INT_MAX, INT_MAX},
+  };
+  for (int h = 0; h < 3; ++h) {
+    for (int v = 0; v < 3; ++v) {
+      SetTextAlignment(h, v);
+      for (auto [x, y] : anchors) DrawTextAt(x, y, "WWW");
+    }
+  }
+  EXPECT_TRUE(PixelsOf(ink, paper).empty());
 }
 
 struct LineCase {

@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -157,6 +158,27 @@ TEST(Presentation, ShownPageReachesTheWindowSurfaceInBothModes) {
     EXPECT_EQ(rgbAt(8, 9), std::make_tuple(0, 0, 255));
     kit::state.testMode = true;
   }
+}
+
+// OpenGL frames coming every `period` ms for 60 display intervals: as many are swapped in as the
+// display can show (one an interval), or every frame when they come slower than that. A program a
+// little faster than the display must not be shown at half its rate.
+TEST(Presentation, GLFramesAreSwappedAtTheDisplayRate) {
+  const uint64_t interval = kit::kPresentIntervalMs, span = 60 * interval;
+  for (uint64_t period : {1, 3, 7, 10, 14, 15, 16, 17, 20, 40}) {
+    SCOPED_TRACE(period);
+    uint64_t base = 0;  // nothing swapped yet
+    uint64_t swaps = 0, frames = 0;
+    for (uint64_t now = 100000; now < 100000 + span; now += period, ++frames) {
+      swaps += kit::GLFrameDue(base, now);
+    }
+    EXPECT_EQ(swaps, std::min<uint64_t>(frames, span / interval));
+  }
+  // After a long gap the schedule starts afresh: one swap, then the next an interval later.
+  uint64_t base = 0;
+  EXPECT_TRUE(kit::GLFrameDue(base, 5000));
+  EXPECT_FALSE(kit::GLFrameDue(base, 5000 + interval - 1));
+  EXPECT_TRUE(kit::GLFrameDue(base, 5000 + interval));
 }
 
 // An independent reader for what the writer produces: chunks with their CRCs, stored blocks.
