@@ -99,7 +99,7 @@ struct GridTables {
   std::array<std::array<double, kGridParticles>, 3> sortedPos;  // their positions, axis by axis
   // The pairs of the particle being scanned: isHit[j] marks a j found within h (all zero between
   // particles), r2Of[j] its squared distance; then the same pairs in increasing j, with figures.
-  std::array<uint8_t, kGridParticles + 8> isHit;
+  std::array<uint8_t, kGridParticles + 64> isHit;
   std::array<double, kGridParticles> r2Of;
   std::array<double, kGridParticles> runR2;  // squared distances of one run of candidates
   std::array<int32_t, kGridParticles> hitJ;
@@ -233,15 +233,20 @@ bool GridNeighbourScan(PackedParticle<V>* packed, FluidParticle<V>* particles, i
           }
         }
       }
-      // The marked pairs in increasing j, as the scan over every pair meets them, eight marks at
-      // a time (the table has room for the last eight).
+      // The marked pairs in increasing j, as the scan over every pair meets them: the marks of 64
+      // indices at a time gathered into the bits of one word (the table has room past its end).
       int32_t hitCount = 0;
-      for (int32_t base = i + 1; base <= lastHit; base += 8) {
-        uint64_t word;
-        std::memcpy(&word, &g.isHit[base], sizeof word);
-        while (word != 0) {
-          const int32_t j = base + std::countr_zero(word) / 8;
-          word &= word - 1;
+      for (int32_t base = i + 1; base <= lastHit; base += 64) {
+        uint64_t bits = 0;
+        for (int w = 0; w < 8; ++w) {
+          uint64_t marks;  // eight marks of 0 or 1, one a byte
+          std::memcpy(&marks, &g.isHit[base + 8 * w], sizeof marks);
+          // The multiplication moves the low bit of byte b to bit 56 + b, with no carries.
+          bits |= ((marks * 0x0102040810204080u) >> 56) << (8 * w);
+        }
+        while (bits != 0) {
+          const int32_t j = base + std::countr_zero(bits);
+          bits &= bits - 1;
           g.isHit[j] = 0;
           g.hitJ[hitCount] = j;
           g.hitR2[hitCount] = g.r2Of[j];
