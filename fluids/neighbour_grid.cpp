@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 
-
 namespace {
 
 // Whether the pair differs by more than h on every axis: such a pair is skipped before its
@@ -95,7 +94,8 @@ constexpr int kReach = 2;
 struct GridTables {
   std::array<int32_t, kGridParticles> cellOf;  // -1: not finite, never a neighbour
   std::array<int32_t, kMaxCells + 1> cellStart;
-  std::array<int32_t, kGridParticles> sortedIndex;  // particle indices by cell, ascending within one
+  // Particle indices by cell, ascending within one.
+  std::array<int32_t, kGridParticles> sortedIndex;
   std::array<std::array<double, kGridParticles>, 3> sortedPos;  // their positions, axis by axis
   // The pairs of the particle being scanned: isHit[j] marks a j found within h (all zero between
   // particles), r2Of[j] its squared distance; then the same pairs in increasing j, with figures.
@@ -202,15 +202,17 @@ bool GridNeighbourScan(PackedParticle<V>* packed, FluidParticle<V>* particles, i
           // order in which they were made, so many rows hold only lower indices.
           const int32_t* start = &g.cellStart[(z * n[1] + y) * n[0]];
           int xa = x0, xb = x1;
-          while (xa <= xb && (start[xa + 1] == start[xa] || g.sortedIndex[start[xa + 1] - 1] <= i)) {
+          while (xa <= xb &&
+                 (start[xa + 1] == start[xa] || g.sortedIndex[start[xa + 1] - 1] <= i)) {
             ++xa;
           }
-          while (xb >= xa && (start[xb + 1] == start[xb] || g.sortedIndex[start[xb + 1] - 1] <= i)) {
+          while (xb >= xa &&
+                 (start[xb + 1] == start[xb] || g.sortedIndex[start[xb + 1] - 1] <= i)) {
             --xb;
           }
           const int32_t from = start[xa], to = start[xb + 1];
           // First the squared distances of the whole run (a loop the compiler vectorises), then
-          // the marks, written without branches: about one candidate in seven is a hit, at no
+          // the marks, written without branches: about one candidate in four is a hit, at no
           // pattern.
           double* r2 = g.runR2.data();
           for (int32_t k = from; k < to; ++k) {

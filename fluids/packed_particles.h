@@ -22,8 +22,9 @@ struct PackedParticle {
   double viscQuadratic = 0;
 };
 
-// The packed copy of particles 0 .. count - 1. The returned table is the solver's one working table: it is reused by the
-// next call and grows only when a step has more particles than any before.
+// The packed copy of particles 0 .. count - 1. The returned table is the solver's one working
+// table: it is reused by the next call and grows only when a step has more particles than any
+// before.
 template <class V>
 PackedParticle<V>* PackParticles(const FluidParticle<V>* particles, int32_t count);
 
