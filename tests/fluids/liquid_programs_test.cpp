@@ -1,4 +1,5 @@
-// The three 2-D liquids driven headless: start blocks, keys, mouse flags and forces, walls, drawing.
+// The three 2-D liquids driven headless: start blocks, keys, mouse flags and forces, walls,
+// drawing.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,7 +13,8 @@
 
 namespace {
 
-// The y of each row of the block and how many particles it holds, with the smallest and the largest x.
+// The y of each row of the block and how many particles it holds, with the smallest and the largest
+// x.
 struct Row {
   int count;
   double minX, maxX;
@@ -30,7 +32,8 @@ std::map<double, Row> Rows(const State& s) {
   return rows;
 }
 
-void ExpectRows(const std::map<double, Row>& rows, const std::vector<std::pair<double, Row>>& want) {
+void ExpectRows(const std::map<double, Row>& rows,
+                const std::vector<std::pair<double, Row>>& want) {
   ASSERT_EQ(rows.size(), want.size());
   auto it = rows.begin();
   for (const auto& [y, row] : want) {
@@ -115,16 +118,22 @@ TEST_F(LiquidBoxTest, KeysOfBothBoxes) {
 TEST_F(LiquidFunnelTest, AddingAtThePointerStopsAt1024AndEnterEmpties) {
   testhooks::InjectMouse(300, 100, 0);  // M = (300, 497)
   s->count = 1023;
+  SeedRandom(8);  // four different draws, so a mixed-up order shows
   testhooks::InjectKeyCodes({'a'});
   liquid_funnel::Frame(*s);
   ASSERT_EQ(s->count, 1024);
+  // The four draws a, b, c, e in this order: pos := M + (a - 5, b - 5), prev := pos + (c, e) / 100.
+  SeedRandom(8);
+  const int a = RandomBelow(10), b = RandomBelow(10), c = RandomBelow(10), e = RandomBelow(10);
+  ASSERT_TRUE(a != b && a != c && a != e && b != c && b != e && c != e);
   const FluidParticle<Vec2>& p = s->particles[1023];
-  EXPECT_GE(p.pos.x, 295);
-  EXPECT_LE(p.pos.x, 304);
-  EXPECT_GE(p.pos.y, 492);
-  EXPECT_LE(p.pos.y, 501);
-  const double dx = p.prev.x - p.pos.x;
-  EXPECT_TRUE(dx >= 0 && dx <= 0.0900001);
+  EXPECT_EQ(p.pos.x, 300.0 + a - 5);
+  EXPECT_EQ(p.pos.y, 497.0 + b - 5);
+  EXPECT_EQ(p.prev.x, p.pos.x + c / 100.0);
+  EXPECT_EQ(p.prev.y, p.pos.y + e / 100.0);
+  EXPECT_EQ(p.shift.x, 0);
+  EXPECT_EQ(p.viscLinear, 4);
+  EXPECT_EQ(p.viscQuadratic, 3);
   testhooks::InjectKeyCodes({'A'});
   liquid_funnel::Frame(*s);
   EXPECT_EQ(s->count, 1024);
@@ -134,6 +143,30 @@ TEST_F(LiquidFunnelTest, AddingAtThePointerStopsAt1024AndEnterEmpties) {
   EXPECT_TRUE(s->viscosity);
   testhooks::InjectKeyCodes({27});
   EXPECT_FALSE(liquid_funnel::Frame(*s));
+}
+
+// With no particles only the walls and the mouse ring are drawn: white, about (mx + 1, my + 1), of
+// radius 5, and of radius rnd(597 / 8) = 75 while push is on.
+TEST_F(LiquidFunnelTest, MouseRingAboutThePointerAndThePushReach) {
+  s->count = 0;
+  struct Case {
+    int buttons;
+    bool reachDrawn;
+  } cases[] = {{2, true}, {0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.buttons);
+    testhooks::InjectMouse(300, 100, c.buttons);
+    liquid_funnel::Frame(*s);
+    const auto page = testhooks::ReadPage(testhooks::DrawPageIndex());
+    EXPECT_TRUE(page.Is(306, 101, 255, 255, 255));
+    EXPECT_TRUE(page.Is(296, 101, 255, 255, 255));
+    EXPECT_TRUE(page.Is(301, 106, 255, 255, 255));
+    EXPECT_TRUE(page.Is(301, 101, 0, 0, 0));
+    EXPECT_TRUE(page.Is(305, 101, 0, 0, 0));
+    EXPECT_EQ(page.Is(376, 101, 255, 255, 255), c.reachDrawn);
+    EXPECT_EQ(page.Is(301, 176, 255, 255, 255), c.reachDrawn);
+    EXPECT_FALSE(page.Is(377, 101, 255, 255, 255));
+  }
 }
 
 // Left alone latches pull, right alone push, no button clears both, anything else keeps them.
@@ -152,7 +185,8 @@ TEST_F(LiquidFunnelTest, MouseFlagsLatch) {
   }
 }
 
-// Pull moves 0.1 towards M, push d / 128 away, inside W / 8 = 74.625 only; a particle at M feels no pull.
+// Pull moves 0.1 towards M, push d / 128 away, inside W / 8 = 74.625 only; a particle at M feels no
+// pull.
 TEST(LiquidMouseStage, PullAndPushInsideTheReach) {
   struct Case {
     const char* name;
@@ -198,8 +232,8 @@ TEST_F(LiquidFunnelTest, StickyWallsHoldTheLiquid) {
     liquid_funnel::Frame(*s);
     for (int32_t i = 0; i < s->count; ++i) {
       const Vec2 p = s->particles[i].prev;
-      // (pos + (crossing - pos) may land a rounding error beyond the wall's line)
-      ASSERT_TRUE(p.x >= -1e-9 && p.x <= 597 + 1e-9 && p.y >= -1e-9 && p.y <= 597 + 1e-9)
+      // A caught particle lands exactly on a box side's line, so not even a rounding error leaks.
+      ASSERT_TRUE(p.x >= 0 && p.x <= 597 && p.y >= 0 && p.y <= 597)
           << "frame " << f << " particle " << i << ": " << p.x << ", " << p.y;
       // None gets above the chute's lower side from below it (the block starts below it).
       if (p.x > 290 && p.x < 440) {
@@ -210,10 +244,12 @@ TEST_F(LiquidFunnelTest, StickyWallsHoldTheLiquid) {
 }
 
 // Four coincident particles have density 3 each: blue, drawn magenta by the funnel while viscosity
-// is on, blue by the box. World (100, 100) is pixel (100, 499) in the funnel and (101, 498) in the box.
+// is on, blue by the box. World (100, 100) is pixel (100, 499) in the funnel and (101, 498) in the
+// box.
 TEST_F(LiquidFunnelTest, ParticleColourWithViscosityTint) {
   s->count = 4;
-  for (int i = 0; i < 4; ++i) MakeFluidParticle(s->particles[i], Vec2{100, 100}, Vec2{100, 100}, 4, 3);
+  for (int i = 0; i < 4; ++i)
+    MakeFluidParticle(s->particles[i], Vec2{100, 100}, Vec2{100, 100}, 4, 3);
   liquid_funnel::Frame(*s);
   auto page = testhooks::ReadPage(testhooks::DrawPageIndex());
   EXPECT_TRUE(page.Is(100, 499, 255, 0, 255));
@@ -227,7 +263,8 @@ TEST_F(LiquidFunnelTest, ParticleColourWithViscosityTint) {
 TEST_F(LiquidBoxTest, ParticleColourWithoutTintAndTheBoxOutline) {
   Start(liquid_box::Variant::Viscous);
   s->count = 4;
-  for (int i = 0; i < 4; ++i) MakeFluidParticle(s->particles[i], Vec2{100, 100}, Vec2{100, 100}, 4, 3);
+  for (int i = 0; i < 4; ++i)
+    MakeFluidParticle(s->particles[i], Vec2{100, 100}, Vec2{100, 100}, 4, 3);
   liquid_box::Frame(*s);
   const auto page = testhooks::ReadPage(testhooks::DrawPageIndex());
   EXPECT_TRUE(page.Is(101, 498, 0, 0, 255));

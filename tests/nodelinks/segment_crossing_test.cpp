@@ -80,4 +80,32 @@ TEST(StickyWall, MoveEndingOnAWallIsNoHitMoveStartingOnItIsCaughtAtItsStart) {
   EXPECT_DOUBLE_EQ(pos2.y, 1);
 }
 
+// A slanted move through the side wall x = 0 whose crossing point, taken on the move, rounds a hair
+// beyond the wall. The point must land exactly on the wall's line: left 1e-17 beyond it, its next
+// move (old inside, no sideways push) ends so near the wall that the parameter along the move
+// rounds to 1, the move is no hit, old goes outside too and the point drifts out of the box.
+TEST(StickyWall, PointLandsExactlyOnTheWallAndStaysInside) {
+  const WallSegment side[] = {{0, 0, 0, 597}};
+  const Vec2 moves[][2] = {
+      {{0.11370000000000001, 300.01100000000002}, {-0.073100000000000012, 299.50800000000004}},
+      {{0.20960000000000001, 300.08800000000002}, {-0.094800000000000009, 299.56400000000002}},
+      {{0.2918, 300.154}, {-0.1134, 299.61200000000002}},
+  };
+  for (const auto& move : moves) {
+    SCOPED_TRACE(move[0].x);
+    Vec2 old = move[0], pos = move[1];
+    Vec2 v{pos.x - old.x, pos.y - old.y};
+    StickyWall(old, pos, v, side, 1);
+    EXPECT_EQ(pos.x, 0);
+    EXPECT_EQ(old.x, move[0].x);
+    // Further steps as the funnel's prediction makes them: v := pos - old, gravity straight down.
+    for (int step = 0; step < 20; ++step) {
+      pos.y -= 0.01;
+      v = {pos.x - old.x, pos.y - old.y};
+      StickyWall(old, pos, v, side, 1);
+      ASSERT_GE(old.x, 0) << "step " << step;  // pos may lie beyond for one step, old never
+    }
+  }
+}
+
 }  // namespace
