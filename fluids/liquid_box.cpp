@@ -22,8 +22,8 @@ void FlipPage(State& s) {
 
 void DrawBox(const State& s) {
   SetDrawColor(ColorFromRGB(255, 0, 0));
-  DrawBoxOutline(RoundPixel(s.ox - 1), RoundPixel(s.oy - s.boxSide - 1), RoundPixel(s.boxSide + s.ox),
-                 RoundPixel(s.oy));
+  DrawBoxOutline(RoundPixel(s.ox - 1), RoundPixel(s.oy - s.boxSide - 1),
+                 RoundPixel(s.boxSide + s.ox), RoundPixel(s.oy));
 }
 
 }  // namespace
@@ -61,8 +61,8 @@ bool Frame(State& s) {
   DrawMouseRing(s.mouse, s.boxSide / 8, s.ox, s.oy);
 
   const int key = ReadFrameKey();
-  const bool addKey = s.variant == Variant::Viscous ? UpperChar(static_cast<char>(key)) == 'A'
-                                                    : key == 32;
+  const bool addKey =
+      s.variant == Variant::Viscous ? UpperChar(static_cast<char>(key)) == 'A' : key == 32;
   if (addKey) AddLiquidParticle(s.particles.data(), s.count, s.params, s.mouse.m);
   if (key == 13) s.count = 0;
   if (key == 32 && s.variant == Variant::Viscous) s.viscosity = !s.viscosity;

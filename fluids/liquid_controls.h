@@ -1,6 +1,6 @@
-// What the three 2-D liquids share beyond the solver: the latching mouse flags with the mouse point,
+// What the three 2-D liquids share beyond the solver: the latching mouse flags and the mouse point,
 // the pull and push of the mouse stage, the add-particle key, and the drawing of particles and of
-// the mouse ring. World y grows upwards; the programs draw world (x, y) at pixel (x + ox, oy - y).
+// the mouse ring. World y grows upwards: world (x, y) is drawn at pixel (x + ox, oy - y).
 #pragma once
 
 #include <cstdint>

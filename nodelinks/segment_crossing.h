@@ -24,5 +24,6 @@ bool SegmentCrossing(double x1, double y1, double x2, double y2, double x3, doub
 // the point's last move, from old to pos, crosses a wall (tested in table order, the first crossing
 // wins), v becomes crossing point - pos, old is kept and pos becomes the crossing point (taken on
 // the wall), so the point loses the rest of its move; otherwise old := pos and pos := pos + v. A
-// point resting on a wall that moves into it is caught at its start and stays put, which makes points cling to walls.
+// point resting on a wall that moves into it is caught at its start and stays put, which makes
+// points cling to walls.
 void StickyWall(Vec2& old, Vec2& pos, Vec2& v, const WallSegment* walls, int32_t wallCount);
