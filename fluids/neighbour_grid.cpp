@@ -187,8 +187,10 @@ bool GridNeighbourScan(PackedParticle<V>* packed, FluidParticle<V>* particles, i
       const V pos = packed[i].pos;
       int c[3] = {0, 0, 0};
       for (int a = 0; a < kDim; ++a) c[a] = cellCoord(pos, a);
-      // Mark every j > i within h, the same d and r2 as the scan over every pair works out.
-      int32_t lastHit = i;
+      // Mark every j > i within h, the same d and r2 as the scan over every pair works out, and
+      // count the marks: the count, not the highest j marked, ends the walk below, since a
+      // running maximum made every candidate wait for the compare and select of the one before.
+      int32_t hitsMarked = 0;
       const int zLo = kDim == 3 ? std::max(c[2] - kReach, 0) : 0;
       const int zHi = kDim == 3 ? std::min(c[2] + kReach, n[2] - 1) : 0;
       const int yLo = std::max(c[1] - kReach, 0), yHi = std::min(c[1] + kReach, n[1] - 1);
@@ -231,14 +233,15 @@ bool GridNeighbourScan(PackedParticle<V>* packed, FluidParticle<V>* particles, i
                 static_cast<int32_t>(r2[k - from] < h2) & static_cast<int32_t>(j > i);
             g.r2Of[j] = r2[k - from];
             g.isHit[j] = static_cast<uint8_t>(hit);
-            lastHit = std::max(lastHit, j & -hit);
+            hitsMarked += hit;
           }
         }
       }
       // The marked pairs in increasing j, as the scan over every pair meets them: the marks of 64
-      // indices at a time gathered into the bits of one word (the table has room past its end).
+      // indices at a time gathered into the bits of one word (the table has room past its end),
+      // until every mark is found. Each particle sits in one cell, so no j is marked twice.
       int32_t hitCount = 0;
-      for (int32_t base = i + 1; base <= lastHit; base += 64) {
+      for (int32_t base = i + 1; hitCount < hitsMarked; base += 64) {
         uint64_t bits = 0;
         for (int w = 0; w < 8; ++w) {
           uint64_t marks;  // eight marks of 0 or 1, one a byte
