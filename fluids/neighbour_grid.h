@@ -21,3 +21,9 @@ void AllPairsNeighbourScan(PackedParticle<V>* packed, FluidParticle<V>* particle
 template <class V>
 bool GridNeighbourScan(PackedParticle<V>* packed, FluidParticle<V>* particles, int32_t count,
                        double h);
+
+// Whether the grid scan tests its candidates eight at a time with 512-bit vector instructions (the
+// default where the processor has them) or with plain code. Both find the same pairs and work out
+// the same figures; tests compare each with the scan over every pair.
+bool WideVectorsAvailable();
+void UseWideVectors(bool use);

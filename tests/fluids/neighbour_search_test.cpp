@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -34,18 +35,36 @@ void ExpectSame(const std::vector<FluidParticle<V>>& a, const std::vector<FluidP
   }
 }
 
+// Runs check with the grid testing its candidates by the plain code, then, where the processor
+// has them, by the wide vector instructions.
+template <class Check>
+void OnEachPath(Check check) {
+  for (bool wide : {false, true}) {
+    if (wide && !WideVectorsAvailable()) {
+      std::printf("(this processor has no 512-bit vectors: the wide path is not tested)\n");
+      continue;
+    }
+    SCOPED_TRACE(wide ? "wide vectors" : "plain code");
+    UseWideVectors(wide);
+    check();
+  }
+  UseWideVectors(true);
+}
+
 // Runs both searches side by side for a few steps from the same particles.
 template <class V, class Wall>
-void CompareSteps(std::vector<FluidParticle<V>> start, const FluidParams<V>& params, Wall wall,
-                  int steps) {
-  std::vector<FluidParticle<V>> grid = start, all = start;
-  const int32_t n = static_cast<int32_t>(start.size());
-  for (int s = 0; s < steps; ++s) {
-    SCOPED_TRACE(s);
-    DensityRelaxation(grid.data(), n, params, true, wall, NoMouse{}, NeighbourSearch::Grid);
-    DensityRelaxation(all.data(), n, params, true, wall, NoMouse{}, NeighbourSearch::AllPairs);
-    ExpectSame(grid, all);
-  }
+void CompareSteps(const std::vector<FluidParticle<V>>& start, const FluidParams<V>& params,
+                  Wall wall, int steps) {
+  OnEachPath([&] {
+    std::vector<FluidParticle<V>> grid = start, all = start;
+    const int32_t n = static_cast<int32_t>(start.size());
+    for (int s = 0; s < steps; ++s) {
+      SCOPED_TRACE(s);
+      DensityRelaxation(grid.data(), n, params, true, wall, NoMouse{}, NeighbourSearch::Grid);
+      DensityRelaxation(all.data(), n, params, true, wall, NoMouse{}, NeighbourSearch::AllPairs);
+      ExpectSame(grid, all);
+    }
+  });
 }
 
 TEST(GridNeighbourSearch, SameAsAllPairsOnRandom2DAndDenseClumps) {
@@ -129,10 +148,12 @@ TEST(GridNeighbourSearch, FarAndNonFinitePositions) {
       MakeFluidParticle(p, v, v, 4, 3);
     }
     a[17].pos = odd;
-    std::vector<FluidParticle<Vec2>> b = a;
-    NeighbourScan(a.data(), 300, 33.0, NeighbourSearch::Grid);
-    NeighbourScan(b.data(), 300, 33.0, NeighbourSearch::AllPairs);
-    ExpectSame(a, b);
+    OnEachPath([&] {
+      std::vector<FluidParticle<Vec2>> grid = a, all = a;
+      NeighbourScan(grid.data(), 300, 33.0, NeighbourSearch::Grid);
+      NeighbourScan(all.data(), 300, 33.0, NeighbourSearch::AllPairs);
+      ExpectSame(grid, all);
+    });
   }
 }
 
