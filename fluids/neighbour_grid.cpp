@@ -193,12 +193,67 @@ struct GridTables {
   std::array<int32_t, kGridParticles + 16> runJ;
   std::array<double, kGridParticles + 16> runR2;
   std::array<uint8_t, kGridParticles + 64> isHit;
+  std::array<int32_t, 64> rankOf;  // the place of each hit in increasing j
   std::array<double, kGridParticles> r2Of;
   std::array<int32_t, kGridParticles> hitJ;
   std::array<double, kGridParticles> hitR2;
   std::array<PairFigures, kGridParticles> hitFigures;
 };
 GridTables tables;
+
+// The hits of particle i (runJ, runR2) in increasing j (hitJ, hitR2): each marked by one byte
+// (plain stores, which do not wait for one another as setting bits of one word would), then the
+// marks of 64 indices at a time gathered into the bits of one word and walked, until every hit is
+// found. Each particle sits in one cell, so no j is marked twice.
+inline void OrderHitsByMarks(GridTables& g, int32_t i, int32_t hitCount) {
+  for (int32_t k = 0; k < hitCount; ++k) {
+    const int32_t j = g.runJ[k];
+    g.isHit[j] = 1;
+    g.r2Of[j] = g.runR2[k];
+  }
+  for (int32_t base = i + 1, found = 0; found < hitCount; base += 64) {
+    uint64_t bits = 0;
+    for (int w = 0; w < 8; ++w) {
+      uint64_t marks;  // eight marks of 0 or 1, one a byte
+      std::memcpy(&marks, &g.isHit[base + 8 * w], sizeof marks);
+      // The multiplication moves the low bit of byte b to bit 56 + b, with no carries.
+      bits |= ((marks * 0x0102040810204080u) >> 56) << (8 * w);
+    }
+    while (bits != 0) {
+      const int32_t j = base + std::countr_zero(bits);
+      bits &= bits - 1;
+      g.isHit[j] = 0;
+      g.hitJ[found] = j;
+      g.hitR2[found] = g.r2Of[j];
+      ++found;
+    }
+  }
+}
+
+// The same order by rank: each hit goes to the place given by the number of hits with a lower j,
+// counted for sixteen hits at once against every other hit, with no branch that depends on the
+// data. Used up to 64 hits, where counting costs less than walking the marks.
+__attribute__((target("avx512f"))) inline void OrderHitsAvx512(GridTables& g, int32_t i,
+                                                              int32_t hitCount) {
+  if (hitCount > 64) {
+    OrderHitsByMarks(g, i, hitCount);
+    return;
+  }
+  for (int32_t k = 0; k < hitCount; k += 16) {
+    const __mmask16 lanes = static_cast<__mmask16>((1u << std::min(hitCount - k, 16)) - 1);
+    const __m512i j = _mm512_maskz_loadu_epi32(lanes, g.runJ.data() + k);
+    __m512i rank = _mm512_setzero_si512();
+    for (int32_t m = 0; m < hitCount; ++m) {
+      const __mmask16 above = _mm512_cmplt_epi32_mask(_mm512_set1_epi32(g.runJ[m]), j);
+      rank = _mm512_mask_add_epi32(rank, above, rank, _mm512_set1_epi32(1));
+    }
+    _mm512_storeu_si512(g.rankOf.data() + k, rank);
+  }
+  for (int32_t k = 0; k < hitCount; ++k) {
+    g.hitJ[g.rankOf[k]] = g.runJ[k];
+    g.hitR2[g.rankOf[k]] = g.runR2[k];
+  }
+}
 
 }  // namespace
 
@@ -257,31 +312,11 @@ template <class V, bool kWide>
           }
         }
       }
-      // The hits in increasing j, as the scan over every pair meets them: each marked by one byte
-      // (plain stores, which do not wait for one another as setting bits of one word would), then
-      // the marks of 64 indices at a time gathered into the bits of one word and walked, until
-      // every hit is found. Each particle sits in one cell, so no j is marked twice.
-      for (int32_t k = 0; k < hitCount; ++k) {
-        const int32_t j = g.runJ[k];
-        g.isHit[j] = 1;
-        g.r2Of[j] = g.runR2[k];
-      }
-      for (int32_t base = i + 1, found = 0; found < hitCount; base += 64) {
-        uint64_t bits = 0;
-        for (int w = 0; w < 8; ++w) {
-          uint64_t marks;  // eight marks of 0 or 1, one a byte
-          std::memcpy(&marks, &g.isHit[base + 8 * w], sizeof marks);
-          // The multiplication moves the low bit of byte b to bit 56 + b, with no carries.
-          bits |= ((marks * 0x0102040810204080u) >> 56) << (8 * w);
-        }
-        while (bits != 0) {
-          const int32_t j = base + std::countr_zero(bits);
-          bits &= bits - 1;
-          g.isHit[j] = 0;
-          g.hitJ[found] = j;
-          g.hitR2[found] = g.r2Of[j];
-          ++found;
-        }
+      // The hits in increasing j, as the scan over every pair meets them.
+      if constexpr (kWide) {
+        OrderHitsAvx512(g, i, hitCount);
+      } else {
+        OrderHitsByMarks(g, i, hitCount);
       }
       for (int32_t k = 0; k < hitCount; ++k) g.hitFigures[k] = Figures(g.hitR2[k], h);
       FluidParticle<V>& pi = particles[i];
