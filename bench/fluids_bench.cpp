@@ -14,10 +14,12 @@ namespace {
 const std::vector<FluidParticle<Vec3>>& CubeState() {
   static const std::vector<FluidParticle<Vec3>> state = [] {
     std::vector<FluidParticle<Vec3>> ps(1728);
+    NeighbourLinks links(1728);
     const FluidParams3 params = FluidCubeWireParams();
     StartBlock(ps.data(), 1728, params.viscLinear, params.viscQuadratic);
     for (int s = 0; s < 5; ++s) {
-      DensityRelaxation(ps.data(), 1728, params, true, SoftWallStage<Vec3>{0, 250}, NoMouse{});
+      DensityRelaxation(ps.data(), 1728, links, params, true, SoftWallStage<Vec3>{0, 250},
+                        NoMouse{});
     }
     return ps;
   }();
@@ -27,10 +29,12 @@ const std::vector<FluidParticle<Vec3>>& CubeState() {
 // The liquid box's start block, then count - 256 more particles dropped in rows above it.
 std::vector<FluidParticle<Vec2>> LiquidState(int count) {
   std::vector<FluidParticle<Vec2>> ps(count);
+  NeighbourLinks links(count);
   const FluidParams2 params = LiquidBoxParams();
   StartBlock(ps.data(), count, Vec2{0, 597.0 / 2 - 120}, params.h / 4, 597, 0, 4, 3);
   for (int s = 0; s < 5; ++s) {
-    DensityRelaxation(ps.data(), count, params, true, SoftWallStage<Vec2>{0, 597}, NoMouse{});
+    DensityRelaxation(ps.data(), count, links, params, true, SoftWallStage<Vec2>{0, 597},
+                      NoMouse{});
   }
   return ps;
 }
@@ -40,12 +44,14 @@ void RunSteps(benchmark::State& state, const std::vector<FluidParticle<V>>& star
               const FluidParams<V>& params, Wall wall, NeighbourSearch search) {
   std::vector<FluidParticle<V>> ps = start;
   const int32_t n = static_cast<int32_t>(ps.size());
+  NeighbourLinks links(n);  // the step writes every link it reads: nothing to restore
   for (auto _ : state) {
     state.PauseTiming();
     ps = start;  // every step from the same particles
     state.ResumeTiming();
-    DensityRelaxation(ps.data(), n, params, true, wall, NoMouse{}, search);
+    DensityRelaxation(ps.data(), n, links, params, true, wall, NoMouse{}, search);
     benchmark::DoNotOptimize(ps.data());
+    benchmark::DoNotOptimize(links.links.data());
   }
 }
 

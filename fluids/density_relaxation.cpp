@@ -1,14 +1,12 @@
 // The stages of the fluid step after the prediction, and the settings of the five fluid programs.
 #include "fluids/density_relaxation.h"
 
-#include <algorithm>
 #include <cmath>
-#include <vector>
+#include <cstdio>
+#include <cstdlib>
 
 #include "fluids/neighbour_grid.h"
-#include "fluids/packed_particles.h"
 #include "platform/numbers.h"
-
 
 namespace {
 
@@ -86,70 +84,34 @@ FluidParams2 LiquidBoxInviscidParams() {
 }
 
 template <class V>
-PackedParticle<V>* PackParticles(const FluidParticle<V>* particles, int32_t count) {
-  // One working table per dimension, grown ahead so that the 2-D programs, which add their
-  // particles one at a time, do not grow it again and again.
-  static std::vector<PackedParticle<V>> packed;
-  if (static_cast<size_t>(count) > packed.size()) packed.resize(std::max<size_t>(count, 2048));
-  for (int32_t i = 0; i < count; ++i) {
-    const FluidParticle<V>& p = particles[i];
-    PackedParticle<V>& w = packed[i];
-    w.pos = p.pos;
-    w.vel = p.vel;
-    w.shift = p.shift;
-    w.density = p.density;
-    w.nearDensity = p.nearDensity;
-    w.pressure = p.pressure;
-    w.nearPressure = p.nearPressure;
-    w.viscLinear = p.viscLinear;
-    w.viscQuadratic = p.viscQuadratic;
-  }
-  return packed.data();
-}
-
-template <class V>
-void UnpackParticles(const PackedParticle<V>* packed, FluidParticle<V>* particles, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) {
-    const PackedParticle<V>& w = packed[i];
-    FluidParticle<V>& p = particles[i];
-    p.vel = w.vel;
-    p.shift = w.shift;
-    p.density = w.density;
-    p.nearDensity = w.nearDensity;
-    p.pressure = w.pressure;
-    p.nearPressure = w.nearPressure;
-  }
-}
-
-namespace {
-
-// The stages on the packed copy; the links are read from (and by the scan written to) the table.
-
-template <class V>
-void NeighbourScan(PackedParticle<V>* packed, FluidParticle<V>* particles, int32_t count, double h,
+void NeighbourScan(FluidParticle<V>* particles, int32_t count, NeighbourLinks& links, double h,
                    NeighbourSearch search) {
-  if (search == NeighbourSearch::Grid && GridNeighbourScan(packed, particles, count, h)) return;
-  AllPairsNeighbourScan(packed, particles, count, h);
+  if (count > links.capacity) {
+    std::fprintf(stderr, "fluid step: %d particles, links for %d only\n", count, links.capacity);
+    std::abort();
+  }
+  if (search == NeighbourSearch::Grid && GridNeighbourScan(particles, count, links, h)) return;
+  AllPairsNeighbourScan(particles, count, links, h);
 }
 
 template <class V>
-void FluidPressures(PackedParticle<V>* packed, int32_t count, const FluidParams<V>& params) {
+void FluidPressures(FluidParticle<V>* particles, int32_t count, const FluidParams<V>& params) {
   for (int32_t i = 0; i < count; ++i) {
-    PackedParticle<V>& p = packed[i];
+    FluidParticle<V>& p = particles[i];
     p.pressure = params.k * (p.density - params.restDensity);
     p.nearPressure = params.kNear * p.nearDensity;
   }
 }
 
 template <class V>
-void FluidRelaxation(PackedParticle<V>* packed, const FluidParticle<V>* particles, int32_t count) {
+void FluidRelaxation(FluidParticle<V>* particles, int32_t count, const NeighbourLinks& links) {
   for (int32_t i = 0; i < count; ++i) {
-    PackedParticle<V>& pi = packed[i];
-    const FluidParticle<V>& owner = particles[i];
+    FluidParticle<V>& pi = particles[i];
+    const NeighbourLink* own = links.Of(i);
     V sum{};
-    for (int32_t l = 0; l < owner.linkCount; ++l) {
-      const NeighbourLink& link = owner.links[l];
-      PackedParticle<V>& pj = packed[link.j];
+    for (int32_t l = 0; l < links.linkCount[i]; ++l) {
+      const NeighbourLink& link = own[l];
+      FluidParticle<V>& pj = particles[link.j];
       V e{};  // coincident particles (r = 0) exchange nothing
       if (link.r != 0) {
         V d = fluidvec::Sub(pj.pos, pi.pos);
@@ -165,14 +127,14 @@ void FluidRelaxation(PackedParticle<V>* packed, const FluidParticle<V>* particle
 }
 
 template <class V>
-void ViscousImpulse(PackedParticle<V>* packed, const FluidParticle<V>* particles, int32_t count) {
+void ViscousImpulse(FluidParticle<V>* particles, int32_t count, const NeighbourLinks& links) {
   for (int32_t i = 0; i < count; ++i) {
-    PackedParticle<V>& pi = packed[i];
-    const FluidParticle<V>& owner = particles[i];
-    for (int32_t l = 0; l < owner.linkCount; ++l) {
-      const NeighbourLink& link = owner.links[l];
+    FluidParticle<V>& pi = particles[i];
+    const NeighbourLink* own = links.Of(i);
+    for (int32_t l = 0; l < links.linkCount[i]; ++l) {
+      const NeighbourLink& link = own[l];
       if (link.r == 0) continue;
-      PackedParticle<V>& pj = packed[link.j];
+      FluidParticle<V>& pj = particles[link.j];
       V n = fluidvec::Divide(fluidvec::Sub(pj.pos, pi.pos), link.r);
       double u = fluidvec::Dot(fluidvec::Sub(pi.vel, pj.vel), n);
       if (!(u > 0)) continue;  // receding pairs get nothing
@@ -187,47 +149,13 @@ void ViscousImpulse(PackedParticle<V>* packed, const FluidParticle<V>* particles
   }
 }
 
-}  // namespace
-
 template <class V>
-void NeighbourStages(FluidParticle<V>* particles, int32_t count, const FluidParams<V>& params,
-                     bool viscosity, NeighbourSearch search) {
-  PackedParticle<V>* packed = PackParticles(particles, count);
-  NeighbourScan(packed, particles, count, params.h, search);
-  FluidPressures(packed, count, params);
-  FluidRelaxation(packed, particles, count);
-  if (viscosity) ViscousImpulse(packed, particles, count);
-  UnpackParticles(packed, particles, count);
-}
-
-// Each stage on its own: the same code on a packed copy made for the one stage.
-
-template <class V>
-void NeighbourScan(FluidParticle<V>* particles, int32_t count, double h, NeighbourSearch search) {
-  PackedParticle<V>* packed = PackParticles(particles, count);
-  NeighbourScan(packed, particles, count, h, search);
-  UnpackParticles(packed, particles, count);
-}
-
-template <class V>
-void FluidPressures(FluidParticle<V>* particles, int32_t count, const FluidParams<V>& params) {
-  PackedParticle<V>* packed = PackParticles(particles, count);
-  FluidPressures(packed, count, params);
-  UnpackParticles(packed, particles, count);
-}
-
-template <class V>
-void FluidRelaxation(FluidParticle<V>* particles, int32_t count) {
-  PackedParticle<V>* packed = PackParticles(particles, count);
-  FluidRelaxation(packed, particles, count);
-  UnpackParticles(packed, particles, count);
-}
-
-template <class V>
-void ViscousImpulse(FluidParticle<V>* particles, int32_t count) {
-  PackedParticle<V>* packed = PackParticles(particles, count);
-  ViscousImpulse(packed, particles, count);
-  UnpackParticles(packed, particles, count);
+void NeighbourStages(FluidParticle<V>* particles, int32_t count, NeighbourLinks& links,
+                     const FluidParams<V>& params, bool viscosity, NeighbourSearch search) {
+  NeighbourScan(particles, count, links, params.h, search);
+  FluidPressures(particles, count, params);
+  FluidRelaxation(particles, count, links);
+  if (viscosity) ViscousImpulse(particles, count, links);
 }
 
 FluidColour DensityColour(double density) {
@@ -243,14 +171,13 @@ FluidColour DensityColour(double density) {
 }
 
 #define FLUID_INSTANTIATE(V)                                                                       \
-  template PackedParticle<V>* PackParticles<V>(const FluidParticle<V>*, int32_t);                  \
-  template void UnpackParticles<V>(const PackedParticle<V>*, FluidParticle<V>*, int32_t);          \
-  template void NeighbourStages<V>(FluidParticle<V>*, int32_t, const FluidParams<V>&, bool,        \
-                                   NeighbourSearch);                                               \
-  template void NeighbourScan<V>(FluidParticle<V>*, int32_t, double, NeighbourSearch);             \
+  template void NeighbourStages<V>(FluidParticle<V>*, int32_t, NeighbourLinks&,                    \
+                                   const FluidParams<V>&, bool, NeighbourSearch);                  \
+  template void NeighbourScan<V>(FluidParticle<V>*, int32_t, NeighbourLinks&, double,              \
+                                 NeighbourSearch);                                                 \
   template void FluidPressures<V>(FluidParticle<V>*, int32_t, const FluidParams<V>&);              \
-  template void FluidRelaxation<V>(FluidParticle<V>*, int32_t);                                    \
-  template void ViscousImpulse<V>(FluidParticle<V>*, int32_t);
+  template void FluidRelaxation<V>(FluidParticle<V>*, int32_t, const NeighbourLinks&);             \
+  template void ViscousImpulse<V>(FluidParticle<V>*, int32_t, const NeighbourLinks&);
 FLUID_INSTANTIATE(Vec2)
 FLUID_INSTANTIATE(Vec3)
 #undef FLUID_INSTANTIATE

@@ -7,17 +7,18 @@
 // particle at a time, right after that particle's move.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "fluids/fluid_vector.h"
 
 // A particle records at most this many of its pairs (those with higher-index neighbours).
 inline constexpr int32_t LinkCap = 128;
 
-// One recorded pair, kept in the list of its lower-index particle i (i < j). q, q2 and r are computed
+// One recorded pair, among the links of its lower-index particle i (i < j). q, q2 and r are computed
 // once by the neighbour scan and reused unchanged by the relaxation and the viscous impulse.
-struct NeighbourLink {
+// Aligned to its 32 bytes, so that no link in a table straddles two cache lines.
+struct alignas(32) NeighbourLink {
   int32_t i = 0;
   int32_t j = 0;
   double q = 0;   // 1 - r / h
@@ -28,7 +29,6 @@ struct NeighbourLink {
 template <class V>
 struct FluidParticle {
   V pos;    // after a step: the predicted position of the next frame
-  V prev;   // position at the start of the previous prediction (the Verlet old position)
   V vel;    // pos - prev of the step, changed pair by pair by the viscous impulse
   V shift;  // displacement gathered during a step, added to pos at the start of the next
   double density = 0;      // sum of q^2 over the neighbours
@@ -37,8 +37,31 @@ struct FluidParticle {
   double nearPressure = 0; // kNear nearDensity
   double viscLinear = 0;   // sigma, set when the particle is made
   double viscQuadratic = 0;  // beta, set when the particle is made
-  int32_t linkCount = 0;
-  std::array<NeighbourLink, LinkCap + 1> links;  // entries 0..LinkCap-1 are ever used
+  // Position at the start of the previous prediction (the Verlet old position). Kept last: the
+  // stages after the prediction never read it, so the fields they do read sit closer together.
+  V prev;
+};
+
+// The links of one step, in a table of their own beside the particle table rather than inside each
+// particle, for the cache: with room for its LinkCap links a particle took some 4 KB, so the stages
+// touched a new page at every neighbour and the cube's table alone was 7 MB. Kept apart, the
+// particle table stays slim (144 bytes a particle in 3-D, 250 KB for the cube) and the links of a
+// step are written in one sweep by the scan and read in one sweep by each later stage, owner after
+// owner. The table is made once for a particle table's capacity and never grows.
+struct NeighbourLinks {
+  explicit NeighbourLinks(int32_t particleCapacity)
+      : capacity(particleCapacity),
+        first(particleCapacity),
+        linkCount(particleCapacity),
+        links(static_cast<size_t>(particleCapacity) * LinkCap) {}
+
+  // The links of particle i: linkCount[i] of them (LinkCap at most) from first[i], lowest j first.
+  const NeighbourLink* Of(int32_t i) const { return links.data() + first[i]; }
+
+  int32_t capacity;                 // the most particles a step may have
+  std::vector<int32_t> first;       // per particle: the index of its first link in links
+  std::vector<int32_t> linkCount;   // per particle: how many links it recorded
+  std::vector<NeighbourLink> links; // all the links of the step, owner by owner
 };
 
 // The settings of one fluid program. k, kNear and h follow from base.
@@ -119,34 +142,35 @@ struct NoMouse {
 // bit-identical densities: Grid only visits pairs in nearby cells instead of every pair.
 enum class NeighbourSearch { AllPairs, Grid };
 
-// The stages after the prediction, each on its own over the particle table (the step itself runs
-// them one after the other on a packed copy of the particles' fields; see NeighbourStages).
-// Stage 2: densities and links of the live particles (pos as predicted).
+// The stages after the prediction, each on its own over the particle table and its link table.
+// Stage 2: densities (added to) and links (written anew) of the live particles, pos as predicted.
+// A link table with room for fewer than count particles is a program fault: the step stops the
+// program with a message rather than write past the table.
 template <class V>
-void NeighbourScan(FluidParticle<V>* particles, int32_t count, double h,
+void NeighbourScan(FluidParticle<V>* particles, int32_t count, NeighbourLinks& links, double h,
                    NeighbourSearch search = NeighbourSearch::Grid);
 // Stage 3: pressure := k (density - RestDensity); nearPressure := kNear nearDensity.
 template <class V>
 void FluidPressures(FluidParticle<V>* particles, int32_t count, const FluidParams<V>& params);
 // Stage 4: every recorded pair moves j by +e and i by -e along the pair, through shift.
 template <class V>
-void FluidRelaxation(FluidParticle<V>* particles, int32_t count);
+void FluidRelaxation(FluidParticle<V>* particles, int32_t count, const NeighbourLinks& links);
 // Stage 5: the viscous impulse of approaching recorded pairs, on vel and shift.
 template <class V>
-void ViscousImpulse(FluidParticle<V>* particles, int32_t count);
+void ViscousImpulse(FluidParticle<V>* particles, int32_t count, const NeighbourLinks& links);
 
 // Stages 2 to 5 of the step (stage 5 only while viscosity is on).
 template <class V>
-void NeighbourStages(FluidParticle<V>* particles, int32_t count, const FluidParams<V>& params,
-                     bool viscosity, NeighbourSearch search);
+void NeighbourStages(FluidParticle<V>* particles, int32_t count, NeighbourLinks& links,
+                     const FluidParams<V>& params, bool viscosity, NeighbourSearch search);
 
 // One step of the fluid for particles 0 .. count - 1, in place. Afterwards pos holds the predicted
-// positions, shift the displacement that the next step applies first, and the densities, pressures
-// and links are those of this step.
+// positions, shift the displacement that the next step applies first, the densities and pressures
+// are those of this step, and links holds this step's links.
 template <class V, class WallStage, class MouseStage>
-void DensityRelaxation(FluidParticle<V>* particles, int32_t count, const FluidParams<V>& params,
-                       bool viscosity, const WallStage& wall, MouseStage&& mouse,
-                       NeighbourSearch search = NeighbourSearch::Grid) {
+void DensityRelaxation(FluidParticle<V>* particles, int32_t count, NeighbourLinks& links,
+                       const FluidParams<V>& params, bool viscosity, const WallStage& wall,
+                       MouseStage&& mouse, NeighbourSearch search = NeighbourSearch::Grid) {
   // Stage 1: prediction, with the program's wall and mouse stages, one particle at a time.
   for (int32_t i = 0; i < count; ++i) {
     FluidParticle<V>& p = particles[i];
@@ -157,9 +181,8 @@ void DensityRelaxation(FluidParticle<V>* particles, int32_t count, const FluidPa
     mouse(p);
     p.density = 0;
     p.nearDensity = 0;
-    p.linkCount = 0;
   }
-  NeighbourStages(particles, count, params, viscosity, search);
+  NeighbourStages(particles, count, links, params, viscosity, search);
 }
 
 // A new particle at rest at pos (prev given separately where a program starts it moving), with the
@@ -175,7 +198,6 @@ inline void MakeFluidParticle(FluidParticle<V>& p, V pos, V prev, double viscLin
   p.nearDensity = 0;
   p.viscLinear = viscLinear;
   p.viscQuadratic = viscQuadratic;
-  p.linkCount = 0;
 }
 
 // The colour of a particle: three components of 0 or 1.

@@ -39,7 +39,7 @@ void ReadCameraKeys(State& s) {
 void StepFluid(State& s) {
   s.gravityDirection = GravityTilt(s.camera.yaw, s.camera.pitch);
   s.params.gravity = kGravity * s.gravityDirection;
-  DensityRelaxation(s.particles.data(), s.count, s.params, s.viscosity,
+  DensityRelaxation(s.particles.data(), s.count, s.links, s.params, s.viscosity,
                     SoftWallStage<Vec3>{s.params.wallLo, s.params.wallHi}, NoMouse{});
 }
 

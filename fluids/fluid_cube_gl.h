@@ -21,6 +21,7 @@ constexpr double kWorldShift = 125; // world x and z to OpenGL: the box centre b
 
 struct State {
   std::array<FluidParticle<Vec3>, kSlots> particles;
+  NeighbourLinks links{kSlots};  // the links of the last step
   int32_t count = 0;
   FluidParams3 params;
   OrbitCamera camera;

@@ -36,7 +36,7 @@ void MouseForces(const State& s, FluidParticle<Vec3>& p) {
 }
 
 void StepFluid(State& s) {
-  DensityRelaxation(s.particles.data(), s.count, s.params, true,
+  DensityRelaxation(s.particles.data(), s.count, s.links, s.params, true,
                     SoftWallStage<Vec3>{s.params.wallLo, s.params.wallHi},
                     [&s](FluidParticle<Vec3>& p) { MouseForces(s, p); });
 }

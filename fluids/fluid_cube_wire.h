@@ -22,6 +22,7 @@ constexpr double kDeadSquared = 16;     // and the pull not within distance 4
 
 struct State {
   std::array<FluidParticle<Vec3>, kSlots> particles;
+  NeighbourLinks links{kSlots};  // the links of the last step
   int32_t count = 0;
   FluidParams3 params;
   FlyCamera camera;

@@ -51,7 +51,7 @@ bool Frame(State& s) {
   ReadLiquidMouse(s.mouse, s.boxSide);
 
   const bool viscous = s.params.viscosityStage && s.viscosity;
-  DensityRelaxation(s.particles.data(), s.count, s.params, viscous,
+  DensityRelaxation(s.particles.data(), s.count, s.links, s.params, viscous,
                     SoftWallStage<Vec2>{s.params.wallLo, s.params.wallHi},
                     LiquidMouseStage{&s.mouse, s.boxSide / 8});
 

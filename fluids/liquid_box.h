@@ -15,10 +15,11 @@ inline constexpr int32_t kSlots = 1025;
 
 enum class Variant { Viscous, Inviscid };
 
-// Several megabytes: keep it static or on the heap.
+// Over a hundred kilobytes: keep it static or on the heap.
 struct State {
   Variant variant = Variant::Viscous;
   std::array<FluidParticle<Vec2>, kSlots> particles;
+  NeighbourLinks links{kSlots};  // the links of the last step
   int32_t count = 0;
   FluidParams2 params;
   bool viscosity = true;  // liquid_box only; the inviscid box never runs the viscous impulse

@@ -75,7 +75,7 @@ void Setup(State& s) {
 bool Frame(State& s) {
   ReadLiquidMouse(s.mouse, s.boxSide);
 
-  DensityRelaxation(s.particles.data(), s.count, s.params, s.viscosity,
+  DensityRelaxation(s.particles.data(), s.count, s.links, s.params, s.viscosity,
                     FunnelWallStage{s.walls.data(), kWallCount},
                     LiquidMouseStage{&s.mouse, s.boxSide / 8});
 

@@ -15,9 +15,10 @@ namespace liquid_funnel {
 inline constexpr int32_t kSlots = 1025;
 inline constexpr int32_t kWallCount = 10;
 
-// Several megabytes: keep it static or on the heap.
+// Over a hundred kilobytes: keep it static or on the heap.
 struct State {
   std::array<FluidParticle<Vec2>, kSlots> particles;
+  NeighbourLinks links{kSlots};  // the links of the last step
   int32_t count = 0;
   FluidParams2 params;
   bool viscosity = true;

@@ -36,44 +36,55 @@ inline PairFigures Figures(double r2, double h) {
 }
 
 // A pair i < j closer than h: both densities grow, i's through its running sums, j's at once, and
-// the link is recorded in i's list while that has room. The list's length is counted in links
-// and stored by the caller once i is done: kept in the table, it would have to be read back after
-// every store that might have changed it.
+// the link is appended to i's links (own) while they have room. The number of links is counted
+// here and stored by the caller once i is done.
 template <class V>
-inline void TakePair(PackedParticle<V>* packed, FluidParticle<V>& pi, int32_t i, int32_t j,
-                     const PairFigures& f, double& sumD, double& sumN, int32_t& links) {
+inline void TakePair(FluidParticle<V>* particles, NeighbourLink* own, int32_t i, int32_t j,
+                     const PairFigures& f, double& sumD, double& sumN, int32_t& linkCount) {
   sumD += f.q2;
   sumN += f.q3;
-  PackedParticle<V>& pj = packed[j];
+  FluidParticle<V>& pj = particles[j];
   pj.density += f.q2;
   pj.nearDensity += f.q3;
-  if (links < LinkCap) {
-    pi.links[links] = NeighbourLink{i, j, f.q, f.q2, f.r};
-    ++links;
+  if (linkCount < LinkCap) {
+    own[linkCount] = NeighbourLink{i, j, f.q, f.q2, f.r};
+    ++linkCount;
   }
+}
+
+// Particle i's place in the link table: its links start where those of i - 1 ended.
+inline NeighbourLink* StartLinks(NeighbourLinks& links, int32_t i, int32_t& total) {
+  links.first[i] = total;
+  return links.links.data() + total;
+}
+inline void EndLinks(NeighbourLinks& links, int32_t i, int32_t linkCount, int32_t& total) {
+  links.linkCount[i] = linkCount;
+  total += linkCount;
 }
 
 }  // namespace
 
 template <class V>
-void AllPairsNeighbourScan(PackedParticle<V>* packed, FluidParticle<V>* particles, int32_t count,
+void AllPairsNeighbourScan(FluidParticle<V>* particles, int32_t count, NeighbourLinks& links,
                            double h) {
   const double h2 = h * h;
-  for (int32_t i = 0; i < count - 1; ++i) {
-    const V pos = packed[i].pos;
+  int32_t total = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const V pos = particles[i].pos;
     double sumD = 0;
     double sumN = 0;
-    int32_t links = particles[i].linkCount;
+    NeighbourLink* own = StartLinks(links, i, total);
+    int32_t n = 0;
     for (int32_t j = i + 1; j < count; ++j) {
-      V d = fluidvec::Sub(packed[j].pos, pos);
+      V d = fluidvec::Sub(particles[j].pos, pos);
       if (FarOnEveryAxis(d, h)) continue;
       double r2 = fluidvec::Dot(d, d);
       if (!(r2 < h2)) continue;
-      TakePair(packed, particles[i], i, j, Figures(r2, h), sumD, sumN, links);
+      TakePair(particles, own, i, j, Figures(r2, h), sumD, sumN, n);
     }
-    particles[i].linkCount = links;
-    packed[i].density += sumD;
-    packed[i].nearDensity += sumN;
+    EndLinks(links, i, n, total);
+    particles[i].density += sumD;
+    particles[i].nearDensity += sumN;
   }
 }
 
@@ -264,20 +275,22 @@ namespace {
 // vectors, by the wide code (the compiler then also works out the figures of eight pairs at
 // once; they round the same).
 template <class V, bool kWide>
-[[gnu::always_inline]] inline void ScanPairs(const Grid& grid, PackedParticle<V>* packed,
-                                             FluidParticle<V>* particles, int32_t count,
-                                             double h) {
+[[gnu::always_inline]] inline void ScanPairs(const Grid& grid, FluidParticle<V>* particles,
+                                             int32_t count, NeighbourLinks& links, double h) {
   constexpr int kDim = fluidvec::kDim<V>;
   GridTables& g = tables;
   const double h2 = h * h;
   const double* sx = g.sortedPos[0].data();
   const double* sy = g.sortedPos[1].data();
   const double* sz = g.sortedPos[2].data();
-  for (int32_t i = 0; i < count - 1; ++i) {
+  int32_t total = 0;
+  for (int32_t i = 0; i < count; ++i) {
     double sumD = 0;
     double sumN = 0;
+    NeighbourLink* own = StartLinks(links, i, total);
+    int32_t n = 0;
     if (g.cellOf[i] >= 0) {
-      const V pos = packed[i].pos;
+      const V pos = particles[i].pos;
       int c[3] = {0, 0, 0};
       for (int a = 0; a < kDim; ++a) c[a] = CellCoord(grid, pos, a);
       // Every j > i within h, the same d and r2 as the scan over every pair works out, run by run.
@@ -319,36 +332,34 @@ template <class V, bool kWide>
         OrderHitsByMarks(g, i, hitCount);
       }
       for (int32_t k = 0; k < hitCount; ++k) g.hitFigures[k] = Figures(g.hitR2[k], h);
-      FluidParticle<V>& pi = particles[i];
-      int32_t links = pi.linkCount;
       for (int32_t k = 0; k < hitCount; ++k) {
-        TakePair(packed, pi, i, g.hitJ[k], g.hitFigures[k], sumD, sumN, links);
+        TakePair(particles, own, i, g.hitJ[k], g.hitFigures[k], sumD, sumN, n);
       }
-      pi.linkCount = links;
     }
-    packed[i].density += sumD;
-    packed[i].nearDensity += sumN;
+    EndLinks(links, i, n, total);
+    particles[i].density += sumD;
+    particles[i].nearDensity += sumN;
   }
 }
 
 
 template <class V>
-void ScanPairsPlain(const Grid& grid, PackedParticle<V>* packed, FluidParticle<V>* particles,
-                    int32_t count, double h) {
-  ScanPairs<V, false>(grid, packed, particles, count, h);
+void ScanPairsPlain(const Grid& grid, FluidParticle<V>* particles, int32_t count,
+                    NeighbourLinks& links, double h) {
+  ScanPairs<V, false>(grid, particles, count, links, h);
 }
 
 template <class V>
-__attribute__((target("avx512f"))) void ScanPairsWide(const Grid& grid, PackedParticle<V>* packed,
+__attribute__((target("avx512f"))) void ScanPairsWide(const Grid& grid,
                                                       FluidParticle<V>* particles, int32_t count,
-                                                      double h) {
-  ScanPairs<V, true>(grid, packed, particles, count, h);
+                                                      NeighbourLinks& links, double h) {
+  ScanPairs<V, true>(grid, particles, count, links, h);
 }
 
 }  // namespace
 
 template <class V>
-bool GridNeighbourScan(PackedParticle<V>* packed, FluidParticle<V>* particles, int32_t count,
+bool GridNeighbourScan(FluidParticle<V>* particles, int32_t count, NeighbourLinks& links,
                        double h) {
   constexpr int kDim = fluidvec::kDim<V>;
   // The most cells on each axis: kMaxCells at most in all.
@@ -361,7 +372,7 @@ bool GridNeighbourScan(PackedParticle<V>* packed, FluidParticle<V>* particles, i
   double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
   bool any = false;
   for (int32_t i = 0; i < count; ++i) {
-    const V& p = packed[i].pos;
+    const V& p = particles[i].pos;
     if (!Finite(p)) continue;
     for (int a = 0; a < kDim; ++a) {
       const double x = Axis(p, a);
@@ -390,7 +401,7 @@ bool GridNeighbourScan(PackedParticle<V>* packed, FluidParticle<V>* particles, i
   std::fill(g.cellStart.begin(), g.cellStart.begin() + cells + 1, 0);
   g.sortedIndex[0] = -1;
   for (int32_t i = 0; i < count; ++i) {
-    const V& p = packed[i].pos;
+    const V& p = particles[i].pos;
     int32_t key = -1;
     if (Finite(p)) {
       key = 0;
@@ -406,16 +417,16 @@ bool GridNeighbourScan(PackedParticle<V>* packed, FluidParticle<V>* particles, i
       if (g.cellOf[i] < 0) continue;
       const int32_t k = fill[g.cellOf[i]]++;
       g.sortedIndex[k + 1] = i;
-      for (int a = 0; a < kDim; ++a) g.sortedPos[a][k] = Axis(packed[i].pos, a);
+      for (int a = 0; a < kDim; ++a) g.sortedPos[a][k] = Axis(particles[i].pos, a);
     }
     for (int c = cells; c > 0; --c) fill[c] = fill[c - 1];
     fill[0] = 0;
   }
 
   if (useWideVectors) {
-    ScanPairsWide(grid, packed, particles, count, h);
+    ScanPairsWide(grid, particles, count, links, h);
   } else {
-    ScanPairsPlain(grid, packed, particles, count, h);
+    ScanPairsPlain(grid, particles, count, links, h);
   }
   return true;
 }
@@ -425,8 +436,8 @@ bool WideVectorsAvailable() { return __builtin_cpu_supports("avx512f"); }
 void UseWideVectors(bool use) { useWideVectors = use && WideVectorsAvailable(); }
 
 #define NEIGHBOUR_INSTANTIATE(V)                                                                   \
-  template void AllPairsNeighbourScan<V>(PackedParticle<V>*, FluidParticle<V>*, int32_t, double); \
-  template bool GridNeighbourScan<V>(PackedParticle<V>*, FluidParticle<V>*, int32_t, double);
+  template void AllPairsNeighbourScan<V>(FluidParticle<V>*, int32_t, NeighbourLinks&, double);    \
+  template bool GridNeighbourScan<V>(FluidParticle<V>*, int32_t, NeighbourLinks&, double);
 NEIGHBOUR_INSTANTIATE(Vec2)
 NEIGHBOUR_INSTANTIATE(Vec3)
 #undef NEIGHBOUR_INSTANTIATE

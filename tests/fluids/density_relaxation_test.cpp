@@ -26,11 +26,15 @@ std::vector<P2> AtRest(std::initializer_list<Vec2> points) {
   return ps;
 }
 
-void ScanAndRelax(std::vector<P2>& ps, const FluidParams2& params) {
-  for (P2& p : ps) p.density = p.nearDensity = 0, p.linkCount = 0;
-  NeighbourScan(ps.data(), static_cast<int32_t>(ps.size()), params.h);
-  FluidPressures(ps.data(), static_cast<int32_t>(ps.size()), params);
-  FluidRelaxation(ps.data(), static_cast<int32_t>(ps.size()));
+// Stages 2 to 4 on fresh densities; the links they recorded.
+NeighbourLinks ScanAndRelax(std::vector<P2>& ps, const FluidParams2& params) {
+  const int32_t n = static_cast<int32_t>(ps.size());
+  NeighbourLinks links(n);
+  for (P2& p : ps) p.density = p.nearDensity = 0;
+  NeighbourScan(ps.data(), n, links, params.h);
+  FluidPressures(ps.data(), n, params);
+  FluidRelaxation(ps.data(), n, links);
+  return links;
 }
 
 // Two particles 11 apart: q = 2/3, so density 4/9 and near density 8/27 each; pressure
@@ -38,17 +42,18 @@ void ScanAndRelax(std::vector<P2>& ps, const FluidParams2& params) {
 // the pair is pulled together by |D|.
 TEST(DensityRelaxationPair, DensitiesPressuresAndRelaxationOfAPairElevenApart) {
   std::vector<P2> ps = AtRest({{100, 200}, {111, 200}});
-  ScanAndRelax(ps, Still());
+  const NeighbourLinks links = ScanAndRelax(ps, Still());
   for (const P2& p : ps) {
     EXPECT_NEAR(p.density, 4.0 / 9, 1e-15);
     EXPECT_NEAR(p.nearDensity, 8.0 / 27, 1e-15);
     EXPECT_NEAR(p.pressure, -0.704 / 9, 1e-15);
     EXPECT_NEAR(p.nearPressure, 0.32 / 27, 1e-15);
   }
-  ASSERT_EQ(ps[0].linkCount, 1);
-  EXPECT_EQ(ps[1].linkCount, 0);  // the pair sits in the lower index's list only
-  EXPECT_EQ(ps[0].links[0].j, 1);
-  EXPECT_DOUBLE_EQ(ps[0].links[0].r, 11);
+  ASSERT_EQ(links.linkCount[0], 1);
+  EXPECT_EQ(links.linkCount[1], 0);  // the pair sits among the lower index's links only
+  EXPECT_EQ(links.Of(0)[0].i, 0);
+  EXPECT_EQ(links.Of(0)[0].j, 1);
+  EXPECT_DOUBLE_EQ(links.Of(0)[0].r, 11);
   const double D = -22.784 / 243;
   EXPECT_NEAR(ps[1].shift.x, D, 1e-15);
   EXPECT_NEAR(ps[0].shift.x, -D, 1e-15);
@@ -64,11 +69,11 @@ TEST(DensityRelaxationPair, ViscousImpulseOnlyWhenApproaching) {
     ps[1].viscLinear = 4;
     ps[1].viscQuadratic = 3;
     ps[0].viscLinear = 1000;  // i's own coefficients play no part
-    ScanAndRelax(ps, Still());
+    const NeighbourLinks links = ScanAndRelax(ps, Still());
     const Vec2 s0 = ps[0].shift, s1 = ps[1].shift;
     ps[0].vel = {vi, 0};
     ps[1].vel = {0, 0};
-    ViscousImpulse(ps.data(), 2);
+    ViscousImpulse(ps.data(), 2, links);
     const double half = vi > 0 ? 7.0 * (2.0 / 3) / 10 / 2 : 0;
     EXPECT_NEAR(ps[0].vel.x, vi - half, 1e-15);
     EXPECT_NEAR(ps[1].vel.x, half, 1e-15);
@@ -88,25 +93,38 @@ TEST(DensityRelaxationPair, PairsAtOrBeyondTheRadiusAreNotNeighbours) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<P2> ps = AtRest({{0, 0}, c.b});
-    ScanAndRelax(ps, Still());
-    EXPECT_EQ(ps[0].linkCount, 0);
+    const NeighbourLinks links = ScanAndRelax(ps, Still());
+    EXPECT_EQ(links.linkCount[0], 0);
     EXPECT_EQ(ps[0].density, 0);
     EXPECT_EQ(ps[1].density, 0);
   }
 }
 
 // 131 particles on a line 0.1 apart, all within h of each other: particle 0 records only its first
-// 128 pairs (j = 1 .. 128), yet all 130 count in its density; the last has an empty list.
+// 128 pairs (j = 1 .. 128), yet all 130 count in its density; particle 1's links follow at once,
+// also capped; the last has none.
 TEST(DensityRelaxationPair, LinkCapKeepsLowestJAndStillCountsTheRest) {
   std::vector<P2> ps(131);
   for (int k = 0; k < 131; ++k) MakeFluidParticle(ps[k], Vec2{k * 0.1, 0}, Vec2{k * 0.1, 0}, 4, 3);
-  ScanAndRelax(ps, Still());
-  ASSERT_EQ(ps[0].linkCount, LinkCap);
-  for (int l = 0; l < LinkCap; ++l) EXPECT_EQ(ps[0].links[l].j, l + 1);
-  EXPECT_EQ(ps[130].linkCount, 0);
+  const NeighbourLinks links = ScanAndRelax(ps, Still());
+  ASSERT_EQ(links.linkCount[0], LinkCap);
+  for (int l = 0; l < LinkCap; ++l) EXPECT_EQ(links.Of(0)[l].j, l + 1);
+  ASSERT_EQ(links.linkCount[1], LinkCap);
+  EXPECT_EQ(links.first[1], LinkCap);
+  EXPECT_EQ(links.Of(1)[0].i, 1);
+  EXPECT_EQ(links.Of(1)[LinkCap - 1].j, LinkCap + 1);
+  EXPECT_EQ(links.linkCount[130], 0);
   long double expected = 0;
   for (int k = 1; k <= 130; ++k) expected += std::pow(1.0L - k * 0.1L / 33, 2);
   EXPECT_NEAR(ps[0].density, static_cast<double>(expected), 1e-12);
+}
+
+// A link table made for fewer particles than the step is given stops the program with a message
+// instead of writing past its end.
+TEST(DensityRelaxationDeathTest, LinkTableTooSmallForTheParticlesStopsTheProgram) {
+  std::vector<P2> ps = AtRest({{0, 0}, {1, 0}, {2, 0}});
+  NeighbourLinks links(2);
+  EXPECT_DEATH(NeighbourScan(ps.data(), 3, links, 33.0), "links for 2 only");
 }
 
 // Coincident particles count in each other's densities with q = 1 but exchange nothing, even
@@ -114,10 +132,11 @@ TEST(DensityRelaxationPair, LinkCapKeepsLowestJAndStillCountsTheRest) {
 TEST(DensityRelaxationPair, CoincidentParticlesExchangeNothing) {
   // Both predicted at (51, 50), moving towards each other.
   std::vector<P2> ps = AtRest({{50, 50}, {52, 50}});
+  NeighbourLinks links(2);
   ps[0].prev = {49, 50};
   ps[1].prev = {53, 50};
   std::feclearexcept(FE_ALL_EXCEPT);
-  DensityRelaxation(ps.data(), 2, Still(), true, SoftWallStage<Vec2>{0, 597}, NoMouse{});
+  DensityRelaxation(ps.data(), 2, links, Still(), true, SoftWallStage<Vec2>{0, 597}, NoMouse{});
   EXPECT_FALSE(std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW));
   EXPECT_EQ(ps[0].density, 1);
   EXPECT_EQ(ps[1].density, 1);
@@ -131,14 +150,15 @@ TEST(DensityRelaxationPair, CoincidentParticlesExchangeNothing) {
 TEST(DensityRelaxationStep, LoneParticleFallsAndMeetsTheSoftWall) {
   FluidParams2 params = LiquidBoxParams();
   std::vector<P2> ps = AtRest({{-4, 600}});
-  DensityRelaxation(ps.data(), 1, params, true, SoftWallStage<Vec2>{0, 597}, NoMouse{});
+  NeighbourLinks links(1);
+  DensityRelaxation(ps.data(), 1, links, params, true, SoftWallStage<Vec2>{0, 597}, NoMouse{});
   // Half the depth beyond each side, plus gravity; nothing clamped.
   EXPECT_EQ(ps[0].pos.x, -4);
   EXPECT_DOUBLE_EQ(ps[0].shift.x, 2);
   EXPECT_DOUBLE_EQ(ps[0].shift.y, -0.01 - 1.5);
-  DensityRelaxation(ps.data(), 1, params, true, SoftWallStage<Vec2>{0, 597}, NoMouse{});
+  DensityRelaxation(ps.data(), 1, links, params, true, SoftWallStage<Vec2>{0, 597}, NoMouse{});
   EXPECT_DOUBLE_EQ(ps[0].pos.x, -4 + 2 + 2);  // shift applied, then the velocity it gave again
-  DensityRelaxation(ps.data(), 0, params, true, SoftWallStage<Vec2>{0, 597}, NoMouse{});
+  DensityRelaxation(ps.data(), 0, links, params, true, SoftWallStage<Vec2>{0, 597}, NoMouse{});
 }
 
 TEST(SoftWall, EachAxisOnItsOwn) {

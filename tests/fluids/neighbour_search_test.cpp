@@ -18,9 +18,11 @@ namespace {
 
 double Uniform(double lo, double hi) { return lo + (hi - lo) * RandomBelow(1 << 30) / double(1 << 30); }
 
+// The particles bit for bit, and each particle's links entry by entry.
 template <class V>
-void ExpectSame(const std::vector<FluidParticle<V>>& a, const std::vector<FluidParticle<V>>& b) {
-  for (size_t i = 0; i < a.size(); ++i) {
+void ExpectSame(const std::vector<FluidParticle<V>>& a, const NeighbourLinks& aLinks,
+                const std::vector<FluidParticle<V>>& b, const NeighbourLinks& bLinks) {
+  for (int32_t i = 0; i < static_cast<int32_t>(a.size()); ++i) {
     const FluidParticle<V>& p = a[i];
     const FluidParticle<V>& q = b[i];
     ASSERT_EQ(std::memcmp(&p.pos, &q.pos, sizeof p.pos), 0) << i;
@@ -29,8 +31,10 @@ void ExpectSame(const std::vector<FluidParticle<V>>& a, const std::vector<FluidP
     ASSERT_EQ(std::memcmp(&p.vel, &q.vel, sizeof p.vel), 0) << i;
     ASSERT_EQ(std::memcmp(&p.density, &q.density, sizeof(double)), 0) << i;
     ASSERT_EQ(std::memcmp(&p.nearDensity, &q.nearDensity, sizeof(double)), 0) << i;
-    ASSERT_EQ(p.linkCount, q.linkCount) << i;
-    ASSERT_EQ(std::memcmp(p.links.data(), q.links.data(), sizeof(NeighbourLink) * p.linkCount), 0)
+    ASSERT_EQ(aLinks.linkCount[i], bLinks.linkCount[i]) << i;
+    ASSERT_EQ(aLinks.first[i], bLinks.first[i]) << i;
+    ASSERT_EQ(std::memcmp(aLinks.Of(i), bLinks.Of(i), sizeof(NeighbourLink) * aLinks.linkCount[i]),
+              0)
         << i;
   }
 }
@@ -58,11 +62,14 @@ void CompareSteps(const std::vector<FluidParticle<V>>& start, const FluidParams<
   OnEachPath([&] {
     std::vector<FluidParticle<V>> grid = start, all = start;
     const int32_t n = static_cast<int32_t>(start.size());
+    NeighbourLinks gridLinks(n), allLinks(n);
     for (int s = 0; s < steps; ++s) {
       SCOPED_TRACE(s);
-      DensityRelaxation(grid.data(), n, params, true, wall, NoMouse{}, NeighbourSearch::Grid);
-      DensityRelaxation(all.data(), n, params, true, wall, NoMouse{}, NeighbourSearch::AllPairs);
-      ExpectSame(grid, all);
+      DensityRelaxation(grid.data(), n, gridLinks, params, true, wall, NoMouse{},
+                        NeighbourSearch::Grid);
+      DensityRelaxation(all.data(), n, allLinks, params, true, wall, NoMouse{},
+                        NeighbourSearch::AllPairs);
+      ExpectSame(grid, gridLinks, all, allLinks);
     }
   });
 }
@@ -150,9 +157,10 @@ TEST(GridNeighbourSearch, FarAndNonFinitePositions) {
     a[17].pos = odd;
     OnEachPath([&] {
       std::vector<FluidParticle<Vec2>> grid = a, all = a;
-      NeighbourScan(grid.data(), 300, 33.0, NeighbourSearch::Grid);
-      NeighbourScan(all.data(), 300, 33.0, NeighbourSearch::AllPairs);
-      ExpectSame(grid, all);
+      NeighbourLinks gridLinks(300), allLinks(300);
+      NeighbourScan(grid.data(), 300, gridLinks, 33.0, NeighbourSearch::Grid);
+      NeighbourScan(all.data(), 300, allLinks, 33.0, NeighbourSearch::AllPairs);
+      ExpectSame(grid, gridLinks, all, allLinks);
     });
   }
 }
