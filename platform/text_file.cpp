@@ -87,13 +87,18 @@ void TextWriteReal(TextFile& file, double value) { Write(file, RealToScientific(
 void TextWriteChar(TextFile& file, char c) { Write(file, std::string(1, c)); }
 void TextWriteLineEnd(TextFile& file) { Write(file, "\r\n"); }
 
-int64_t TextReadInt(TextFile& file) {
+namespace {
+
+// Reads one token as a number of the kind parse accepts: 106 pending for a token that is not such a
+// number, 201 for one out of the kind's range; either reads as 0, as does the end of the file.
+template <class T>
+T ReadNumber(TextFile& file, size_t (*parse)(const char*, size_t, T&)) {
   if (!Usable(file, false)) return 0;
   char token[kMaxToken + 1];
   const size_t length = ReadToken(file, token);
   if (length == 0 || IoErrorPending()) return 0;
-  int64_t value = 0;
-  const size_t parsed = length > kMaxToken ? 0 : ParseInteger(token, length, value);
+  T value = 0;
+  const size_t parsed = length > kMaxToken ? 0 : parse(token, length, value);
   if (parsed != kNumberOk) {
     SetIoError(parsed == kNumberOutOfRange ? kRangeError : kBadNumber);
     return 0;
@@ -101,19 +106,10 @@ int64_t TextReadInt(TextFile& file) {
   return value;
 }
 
-double TextReadReal(TextFile& file) {
-  if (!Usable(file, false)) return 0;
-  char token[kMaxToken + 1];
-  const size_t length = ReadToken(file, token);
-  if (length == 0 || IoErrorPending()) return 0;
-  double value = 0;
-  const size_t parsed = length > kMaxToken ? 0 : ParseReal(token, length, value);
-  if (parsed != kNumberOk) {
-    SetIoError(parsed == kNumberOutOfRange ? kRangeError : kBadNumber);
-    return 0;
-  }
-  return value;
-}
+}  // namespace
+
+int64_t TextReadInt(TextFile& file) { return ReadNumber<int64_t>(file, ParseInteger); }
+double TextReadReal(TextFile& file) { return ReadNumber<double>(file, ParseReal); }
 
 // A line ends at CR LF, a lone CR or a lone LF.
 void TextSkipLine(TextFile& file) {
