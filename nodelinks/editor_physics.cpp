@@ -12,6 +12,19 @@ namespace {
 constexpr double kWallFriction = 0.015;  // share of a sub-step's motion along a wall that is lost
 constexpr double kContact = 2 * NodeRadius;
 
+// Moves a back and b forward along (dx, dy) by the correction c, shared by their mobilities: a
+// pinned end (mobility 0) stays and its partner takes all of it; two pinned ends do not move.
+void ShareByMobility(EditorNode& a, EditorNode& b, double c, double dx, double dy) {
+  const double w = a.mobility + b.mobility;
+  if (!(w > 0)) return;
+  const double ka = c * a.mobility / w;
+  a.x = a.x - ka * dx;
+  a.y = a.y - ka * dy;
+  const double kb = c * b.mobility / w;
+  b.x = b.x + kb * dx;
+  b.y = b.y + kb * dy;
+}
+
 void Integrate(Scene& scene) {
   const double lo = NodeRadius;
   const double hi_x = scene.max_x - NodeRadius;
@@ -58,15 +71,7 @@ void Links(Scene& scene) {
       c = (link.rest - len) / len;
     }
     // MobilityProjection: the ends end up rest apart, the correction shared by mobility.
-    const double w = a.mobility + b.mobility;
-    if (w > 0) {
-      const double ka = c * a.mobility / w;
-      a.x = a.x - ka * dx;
-      a.y = a.y - ka * dy;
-      const double kb = c * b.mobility / w;
-      b.x = b.x + kb * dx;
-      b.y = b.y + kb * dy;
-    }
+    ShareByMobility(a, b, c, dx, dy);
     if (scene.paused != 0 || (a.kind != Rotor && b.kind != Rotor)) continue;
     // The rotor end places the other end at rest along the direction it had before the
     // projection, turned by one spin step; mobility is not consulted, and old is left alone so the
@@ -93,14 +98,7 @@ void NodeCollisions(Scene& scene) {
       if (!(d2 > 0 && d2 < kContact * kContact)) continue;
       const double len = std::sqrt(d2);
       const double c = (kContact - len) / len;
-      const double w = ni.mobility + nj.mobility;
-      if (!(w > 0)) continue;
-      const double ki = c * ni.mobility / w;
-      ni.x = ni.x - ki * dx;
-      ni.y = ni.y - ki * dy;
-      const double kj = c * nj.mobility / w;
-      nj.x = nj.x + kj * dx;
-      nj.y = nj.y + kj * dy;
+      ShareByMobility(ni, nj, c, dx, dy);
     }
   }
 }

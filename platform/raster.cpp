@@ -22,6 +22,19 @@ inline void Put(Page& p, i64 x, i64 y, Color c) {
   if (Inside(p, x, y)) p.pixels[static_cast<size_t>(y) * p.width + static_cast<size_t>(x)] = c;
 }
 
+// Narrows the steps [lo, hi] to those whose coordinate start + dir * i (dir +1 or -1) lies within
+// 0..n-1 of the page; false when none does. Drawing then walks only on-page steps.
+bool ClipSteps(i64 start, i64 dir, i64 n, i64& lo, i64& hi) {
+  if (dir > 0) {
+    lo = std::max(lo, -start);
+    hi = std::min(hi, n - 1 - start);
+  } else {
+    lo = std::max(lo, start - (n - 1));
+    hi = std::min(hi, start);
+  }
+  return lo <= hi;
+}
+
 // Row y from xa to xb inclusive (xa <= xb), clipped.
 void Span(Page& p, i64 y, i64 xa, i64 xb, Color c) {
   if (y < 0 || y >= p.height) return;
@@ -67,14 +80,7 @@ void ThinSegment(Page& p, i64 x1, i64 y1, i64 x2, i64 y2, bool xMajor, Color c) 
   // Only the steps whose major coordinate a1 + sa i lies on the page: at most the page's width (or
   // height) of them, each pixel then checked across the minor axis.
   i64 lo = 0, hi = A;
-  if (sa > 0) {
-    lo = std::max(lo, -a1);
-    hi = std::min(hi, na - 1 - a1);
-  } else {
-    lo = std::max(lo, a1 - (na - 1));
-    hi = std::min(hi, a1);
-  }
-  if (lo > hi) return;
+  if (!ClipSteps(a1, sa, na, lo, hi)) return;
   // Walk from step lo with the usual Bresenham remainder.
   const i128 start = 2 * static_cast<i128>(lo) * B + A;
   i64 k = static_cast<i64>(start / (2 * static_cast<i128>(A)));
@@ -115,14 +121,7 @@ i64 OctantEnd(i64 r) {
 void CircleHalfSide(Page& p, i64 cx, i64 cy, i64 r, i64 tEnd, bool alongX, i64 s, Color c) {
   const i64 centre = alongX ? cx : cy, n = alongX ? p.width : p.height;
   i64 lo = 0, hi = tEnd;
-  if (s > 0) {
-    lo = std::max(lo, -centre);
-    hi = std::min(hi, n - 1 - centre);
-  } else {
-    lo = std::max(lo, centre - (n - 1));
-    hi = std::min(hi, centre);
-  }
-  if (lo > hi) return;
+  if (!ClipSteps(centre, s, n, lo, hi)) return;
   i64 x = OctantX(r, lo);
   i64 d = r * r - lo * lo;
   for (i64 t = lo; t <= hi; ++t) {
