@@ -112,8 +112,8 @@ BENCHMARK(BM_Palette<NearestPaletteEntry>)->Name("BM_NearestPaletteEntry_cached"
 BENCHMARK(BM_Palette<NearestPaletteEntryScan>)->Name("BM_NearestPaletteEntryScan");
 
 // One frame as the grey and ratio-coloured field programs draw it: a 400x400 block of pixels, each
-// with its own colour from a smooth field that moves from frame to frame. The frames cycle through 16
-// phases, all seen once before timing, as a running program sees its colours again and again.
+// with its own colour from a smooth field that moves from frame to frame. The frames cycle through
+// 16 phases, all seen once before timing, as a running program sees its colours again and again.
 void BM_PaletteFrame(benchmark::State& state) {
   Page& p = BenchPage();
   auto frame = [&p](int phase) {

@@ -14,7 +14,9 @@ void BM_ElasticPendulumFrame(benchmark::State& state) {
   s.integrator = static_cast<int32_t>(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(elastic_pendulum::Frame(s));
 }
-BENCHMARK(BM_ElasticPendulumFrame)->Arg(elastic_pendulum::kSymplecticEuler)->Arg(elastic_pendulum::kRungeKutta4);
+BENCHMARK(BM_ElasticPendulumFrame)
+    ->Arg(elastic_pendulum::kSymplecticEuler)
+    ->Arg(elastic_pendulum::kRungeKutta4);
 
 void BM_PendulumSubSteps(benchmark::State& state) {
   const PointState pivot{{319.5, 239.5}, {0, 0}};
@@ -30,7 +32,9 @@ void BM_PendulumSubSteps(benchmark::State& state) {
     benchmark::DoNotOptimize(bob);
   }
 }
-BENCHMARK(BM_PendulumSubSteps)->Arg(elastic_pendulum::kSymplecticEuler)->Arg(elastic_pendulum::kRungeKutta4);
+BENCHMARK(BM_PendulumSubSteps)
+    ->Arg(elastic_pendulum::kSymplecticEuler)
+    ->Arg(elastic_pendulum::kRungeKutta4);
 
 void BM_VectorAngle(benchmark::State& state) {
   double y = -1.25, x = -0.75;

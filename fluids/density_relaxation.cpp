@@ -170,13 +170,13 @@ FluidColour DensityColour(double density) {
   return kSextant[wrapped];
 }
 
-#define FLUID_INSTANTIATE(V)                                                                       \
-  template void NeighbourStages<V>(FluidParticle<V>*, int32_t, NeighbourLinks&,                    \
-                                   const FluidParams<V>&, bool, NeighbourSearch);                  \
-  template void NeighbourScan<V>(FluidParticle<V>*, int32_t, NeighbourLinks&, double,              \
-                                 NeighbourSearch);                                                 \
-  template void FluidPressures<V>(FluidParticle<V>*, int32_t, const FluidParams<V>&);              \
-  template void FluidRelaxation<V>(FluidParticle<V>*, int32_t, const NeighbourLinks&);             \
+#define FLUID_INSTANTIATE(V)                                                           \
+  template void NeighbourStages<V>(FluidParticle<V>*, int32_t, NeighbourLinks&,        \
+                                   const FluidParams<V>&, bool, NeighbourSearch);      \
+  template void NeighbourScan<V>(FluidParticle<V>*, int32_t, NeighbourLinks&, double,  \
+                                 NeighbourSearch);                                     \
+  template void FluidPressures<V>(FluidParticle<V>*, int32_t, const FluidParams<V>&);  \
+  template void FluidRelaxation<V>(FluidParticle<V>*, int32_t, const NeighbourLinks&); \
   template void ViscousImpulse<V>(FluidParticle<V>*, int32_t, const NeighbourLinks&);
 FLUID_INSTANTIATE(Vec2)
 FLUID_INSTANTIATE(Vec3)

@@ -15,9 +15,9 @@
 // A particle records at most this many of its pairs (those with higher-index neighbours).
 inline constexpr int32_t LinkCap = 128;
 
-// One recorded pair, among the links of its lower-index particle i (i < j). q, q2 and r are computed
-// once by the neighbour scan and reused unchanged by the relaxation and the viscous impulse.
-// Aligned to its 32 bytes, so that no link in a table straddles two cache lines.
+// One recorded pair, among the links of its lower-index particle i (i < j). q, q2 and r are
+// computed once by the neighbour scan and reused unchanged by the relaxation and the viscous
+// impulse. Aligned to its 32 bytes, so that no link in a table straddles two cache lines.
 struct alignas(32) NeighbourLink {
   int32_t i = 0;
   int32_t j = 0;
@@ -28,14 +28,14 @@ struct alignas(32) NeighbourLink {
 
 template <class V>
 struct FluidParticle {
-  V pos;    // after a step: the predicted position of the next frame
-  V vel;    // pos - prev of the step, changed pair by pair by the viscous impulse
-  V shift;  // displacement gathered during a step, added to pos at the start of the next
-  double density = 0;      // sum of q^2 over the neighbours
-  double nearDensity = 0;  // sum of q^3 over the neighbours
-  double pressure = 0;     // k (density - RestDensity)
-  double nearPressure = 0; // kNear nearDensity
-  double viscLinear = 0;   // sigma, set when the particle is made
+  V pos;               // after a step: the predicted position of the next frame
+  V vel;               // pos - prev of the step, changed pair by pair by the viscous impulse
+  V shift;             // displacement gathered during a step, added to pos at the start of the next
+  double density = 0;  // sum of q^2 over the neighbours
+  double nearDensity = 0;    // sum of q^3 over the neighbours
+  double pressure = 0;       // k (density - RestDensity)
+  double nearPressure = 0;   // kNear nearDensity
+  double viscLinear = 0;     // sigma, set when the particle is made
   double viscQuadratic = 0;  // beta, set when the particle is made
   // Position at the start of the previous prediction (the Verlet old position). Kept last: the
   // stages after the prediction never read it, so the fields they do read sit closer together.
@@ -58,10 +58,10 @@ struct NeighbourLinks {
   // The links of particle i: linkCount[i] of them (LinkCap at most) from first[i], lowest j first.
   const NeighbourLink* Of(int32_t i) const { return links.data() + first[i]; }
 
-  int32_t capacity;                 // the most particles a step may have
-  std::vector<int32_t> first;       // per particle: the index of its first link in links
-  std::vector<int32_t> linkCount;   // per particle: how many links it recorded
-  std::vector<NeighbourLink> links; // all the links of the step, owner by owner
+  int32_t capacity;                  // the most particles a step may have
+  std::vector<int32_t> first;        // per particle: the index of its first link in links
+  std::vector<int32_t> linkCount;    // per particle: how many links it recorded
+  std::vector<NeighbourLink> links;  // all the links of the step, owner by owner
 };
 
 // The settings of one fluid program. k, kNear and h follow from base.
@@ -72,15 +72,15 @@ struct FluidParams {
   double k = 0;      // base / 1000
   double kNear = 0;  // 10 k
   double restDensity = 0;
-  V gravity;         // put into every particle's shift at each step (fluid_cube_gl tilts it)
-  double viscLinear = 0;     // sigma of every particle made
-  double viscQuadratic = 0;  // beta of every particle made
-  int32_t startCount = 0;    // particles made at start
-  int32_t maxLive = 0;       // most live particles (the add key stops there)
-  int32_t slots = 0;         // capacity of the program's particle table
-  bool viscosityStage = true;     // false: the program never runs the viscous impulse
-  bool viscosityAtStart = true;   // the viscosity switch at start
-  bool viscosityTint = false;     // red raised while viscosity is on
+  V gravity;              // put into every particle's shift at each step (fluid_cube_gl tilts it)
+  double viscLinear = 0;  // sigma of every particle made
+  double viscQuadratic = 0;      // beta of every particle made
+  int32_t startCount = 0;        // particles made at start
+  int32_t maxLive = 0;           // most live particles (the add key stops there)
+  int32_t slots = 0;             // capacity of the program's particle table
+  bool viscosityStage = true;    // false: the program never runs the viscous impulse
+  bool viscosityAtStart = true;  // the viscosity switch at start
+  bool viscosityTint = false;    // red raised while viscosity is on
   double wallLo = 0;  // SoftWall bounds on every axis (programs with sticky walls ignore them)
   double wallHi = 0;
 };

@@ -48,7 +48,8 @@ void DrawParticles(const State& s) {
     const FluidParticle<Vec3>& p = s.particles[i];
     FluidColour c = DensityColour(p.density);
     if (s.viscosity) c = ViscosityTint(c);
-    const float r = static_cast<float>(c.r), g = static_cast<float>(c.g), b = static_cast<float>(c.b);
+    const float r = static_cast<float>(c.r), g = static_cast<float>(c.g),
+                b = static_cast<float>(c.b);
     gl::Color3f(r, g, b);
     gl::PushMatrix();
     gl::Translatef(static_cast<float>(p.pos.x - kWorldShift), static_cast<float>(p.pos.y),

@@ -1,7 +1,7 @@
 // fluid_cube_gl: 1728 particles of liquid in a cube, one fluid step a frame, drawn with OpenGL as
-// small spheres with a streak each inside a grey cube outline, seen through the orbit camera. Gravity
-// turns with the camera. "a"/"z" zoom, held arrows and the right-button drag orbit, Space switches
-// viscosity, Enter restarts the liquid, Esc ends the program.
+// small spheres with a streak each inside a grey cube outline, seen through the orbit camera.
+// Gravity turns with the camera. "a"/"z" zoom, held arrows and the right-button drag orbit, Space
+// switches viscosity, Enter restarts the liquid, Esc ends the program.
 #pragma once
 
 #include <GL/glu.h>
@@ -16,8 +16,8 @@ namespace fluid_cube_gl {
 
 constexpr int32_t kSlots = 1729;
 constexpr int32_t kParticles = 1728;
-constexpr double kGravity = 0.02;   // per step, along the tilted direction
-constexpr double kWorldShift = 125; // world x and z to OpenGL: the box centre becomes (0, 125, 0)
+constexpr double kGravity = 0.02;    // per step, along the tilted direction
+constexpr double kWorldShift = 125;  // world x and z to OpenGL: the box centre becomes (0, 125, 0)
 
 struct State {
   std::array<FluidParticle<Vec3>, kSlots> particles;
@@ -27,7 +27,7 @@ struct State {
   OrbitCamera camera;
   Vec3 gravityDirection;  // GravityTilt of this frame
   bool viscosity = true;
-  int key = 0;  // the key of the frame, 0 when none was read
+  int key = 0;                    // the key of the frame, 0 when none was read
   GLUquadric* quadric = nullptr;  // made once at start, used for every sphere
 };
 

@@ -23,7 +23,8 @@ void ReadMouse(State& s, const FlyPointer& pointer) {
   s.pull = pointer.buttons == 1;
   s.push = pointer.buttons == 2;
   // The pointer's pixel is taken as world x and y (y turned about 250) whatever the camera does.
-  if (pointer.buttons != 0) s.mouse = {static_cast<double>(pointer.x), 250.0 - pointer.y, kMousePlaneZ};
+  if (pointer.buttons != 0)
+    s.mouse = {static_cast<double>(pointer.x), 250.0 - pointer.y, kMousePlaneZ};
 }
 
 void MouseForces(const State& s, FluidParticle<Vec3>& p) {

@@ -1,7 +1,8 @@
 // fluid_cube_wire: the liquid of the fluid cube drawn by the software 3-D view: each particle as a
-// thick coloured streak inside a white cube outline, seen through the flying camera. Gravity is fixed
-// along +y, viscosity always on; the left button alone pulls and the right button alone pushes the
-// liquid near a point in the plane z = 100 under the pointer's pixel. Holding Esc ends the program.
+// thick coloured streak inside a white cube outline, seen through the flying camera. Gravity is
+// fixed along +y, viscosity always on; the left button alone pulls and the right button alone
+// pushes the liquid near a point in the plane z = 100 under the pointer's pixel. Holding Esc ends
+// the program.
 #pragma once
 
 #include <array>

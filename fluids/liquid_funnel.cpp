@@ -42,16 +42,16 @@ void DrawWalls(const State& s) {
 
 std::array<WallSegment, kWallCount> FunnelWalls(double w) {
   return {{
-      {0, 0, 0, w},            // left side of the box
-      {0, w, w, w},            // top
-      {w, w, w, 0},            // right side
-      {w, 0, 0, 0},            // floor
-      {310, 450, 400, 470},    // right lip of the funnel
-      {290, 450, 200, 470},    // left lip of the funnel
-      {290, 450, 290, 300},    // left wall of the channel
-      {310, 450, 310, 320},    // right wall of the channel
-      {310, 320, 440, 260},    // upper side of the chute
-      {290, 300, 440, 230},    // lower side of the chute
+      {0, 0, 0, w},          // left side of the box
+      {0, w, w, w},          // top
+      {w, w, w, 0},          // right side
+      {w, 0, 0, 0},          // floor
+      {310, 450, 400, 470},  // right lip of the funnel
+      {290, 450, 200, 470},  // left lip of the funnel
+      {290, 450, 290, 300},  // left wall of the channel
+      {310, 450, 310, 320},  // right wall of the channel
+      {310, 320, 440, 260},  // upper side of the chute
+      {290, 300, 440, 230},  // lower side of the chute
   }};
 }
 

@@ -22,7 +22,7 @@ struct State {
   int32_t count = 0;
   FluidParams2 params;
   bool viscosity = true;
-  double boxSide = 0;  // W: WindowMaxY - 2
+  double boxSide = 0;                         // W: WindowMaxY - 2
   std::array<WallSegment, kWallCount> walls;  // the funnel walls, in the order they are tested
   LiquidMouse mouse;
   int32_t page = 0;

@@ -1,13 +1,13 @@
 // The neighbour scans of the fluid step.
 #include "fluids/neighbour_grid.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
-
-#include <immintrin.h>
 
 namespace {
 
@@ -149,9 +149,9 @@ int32_t TestRunPlain(const Run& run, int32_t from, int32_t to, int32_t* hitJ, do
 // plain form does (no fused multiply-add: the build forbids contraction), so the decisions are
 // the same.
 template <int kDim>
-__attribute__((target("avx512f"))) int32_t TestRunAvx512(const Run& run, int32_t from,
-                                                         int32_t to, int32_t* hitJ,
-                                                         double* hitR2, int32_t hits) {
+__attribute__((target("avx512f"))) int32_t TestRunAvx512(const Run& run, int32_t from, int32_t to,
+                                                         int32_t* hitJ, double* hitR2,
+                                                         int32_t hits) {
   const __m512d px = _mm512_set1_pd(run.px), py = _mm512_set1_pd(run.py);
   const __m512d pz = _mm512_set1_pd(run.pz), h2 = _mm512_set1_pd(run.h2);
   const __m512i i = _mm512_set1_epi32(run.i);
@@ -245,7 +245,7 @@ inline void OrderHitsByMarks(GridTables& g, int32_t i, int32_t hitCount) {
 // counted for sixteen hits at once against every other hit, with no branch that depends on the
 // data. Used up to 64 hits, where counting costs less than walking the marks.
 __attribute__((target("avx512f"))) inline void OrderHitsAvx512(GridTables& g, int32_t i,
-                                                              int32_t hitCount) {
+                                                               int32_t hitCount) {
   if (hitCount > 64) {
     OrderHitsByMarks(g, i, hitCount);
     return;
@@ -294,8 +294,15 @@ template <class V, bool kWide>
       int c[3] = {0, 0, 0};
       for (int a = 0; a < kDim; ++a) c[a] = CellCoord(grid, pos, a);
       // Every j > i within h, the same d and r2 as the scan over every pair works out, run by run.
-      const Run run{sx, sy, sz, g.sortedIndex.data() + 1, Axis(pos, 0), Axis(pos, 1),
-                    kDim == 3 ? Axis(pos, 2) : 0, h2, i};
+      const Run run{sx,
+                    sy,
+                    sz,
+                    g.sortedIndex.data() + 1,
+                    Axis(pos, 0),
+                    Axis(pos, 1),
+                    kDim == 3 ? Axis(pos, 2) : 0,
+                    h2,
+                    i};
       int32_t hitCount = 0;
       const int zLo = kDim == 3 ? std::max(c[2] - kReach<kDim>[2], 0) : 0;
       const int zHi = kDim == 3 ? std::min(c[2] + kReach<kDim>[2], grid.n[2] - 1) : 0;
@@ -342,7 +349,6 @@ template <class V, bool kWide>
   }
 }
 
-
 template <class V>
 void ScanPairsPlain(const Grid& grid, FluidParticle<V>* particles, int32_t count,
                     NeighbourLinks& links, double h) {
@@ -350,9 +356,9 @@ void ScanPairsPlain(const Grid& grid, FluidParticle<V>* particles, int32_t count
 }
 
 template <class V>
-__attribute__((target("avx512f"))) void ScanPairsWide(const Grid& grid,
-                                                      FluidParticle<V>* particles, int32_t count,
-                                                      NeighbourLinks& links, double h) {
+__attribute__((target("avx512f"))) void ScanPairsWide(const Grid& grid, FluidParticle<V>* particles,
+                                                      int32_t count, NeighbourLinks& links,
+                                                      double h) {
   ScanPairs<V, true>(grid, particles, count, links, h);
 }
 
@@ -435,8 +441,8 @@ bool WideVectorsAvailable() { return __builtin_cpu_supports("avx512f"); }
 
 void UseWideVectors(bool use) { useWideVectors = use && WideVectorsAvailable(); }
 
-#define NEIGHBOUR_INSTANTIATE(V)                                                                   \
-  template void AllPairsNeighbourScan<V>(FluidParticle<V>*, int32_t, NeighbourLinks&, double);    \
+#define NEIGHBOUR_INSTANTIATE(V)                                                               \
+  template void AllPairsNeighbourScan<V>(FluidParticle<V>*, int32_t, NeighbourLinks&, double); \
   template bool GridNeighbourScan<V>(FluidParticle<V>*, int32_t, NeighbourLinks&, double);
 NEIGHBOUR_INSTANTIATE(Vec2)
 NEIGHBOUR_INSTANTIATE(Vec3)

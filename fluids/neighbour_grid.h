@@ -18,8 +18,7 @@ void AllPairsNeighbourScan(FluidParticle<V>* particles, int32_t count, Neighbour
 // many for its tables, or positions so far apart that a grid would not help), and the caller then
 // runs the scan over every pair.
 template <class V>
-bool GridNeighbourScan(FluidParticle<V>* particles, int32_t count, NeighbourLinks& links,
-                       double h);
+bool GridNeighbourScan(FluidParticle<V>* particles, int32_t count, NeighbourLinks& links, double h);
 
 // Whether the grid scan tests its candidates eight at a time with 512-bit vector instructions (the
 // default where the processor has them) or with plain code. Both find the same pairs and work out

@@ -1,7 +1,7 @@
 // The orbit camera of the three OpenGL 3-D programs: an eye on a sphere about the world origin,
-// placed by yaw and pitch in degrees and a distance, looking at a fixed target. Every frame it loads
-// a perspective projection whose near and far planes follow the distance, clears the frame, switches
-// the depth test on and loads the look-at view.
+// placed by yaw and pitch in degrees and a distance, looking at a fixed target. Every frame it
+// loads a perspective projection whose near and far planes follow the distance, clears the frame,
+// switches the depth test on and loads the look-at view.
 #pragma once
 
 #include "points3d/vec3.h"
@@ -12,16 +12,16 @@ struct OrbitCameraSettings {
   double yaw = 0;    // degrees at start
   double pitch = 0;  // degrees at start
   double distance = 0;
-  int fovy = 60;          // vertical field of view, degrees
-  double eyeFactor = 1;   // eye radius D = eyeFactor x distance
-  double nearDivisor = 8; // near plane = distance / nearDivisor
-  double farFactor = 7;   // far plane = farFactor x distance
-  Vec3 target;            // centre of the look-at; the eye is placed about the origin all the same
+  int fovy = 60;           // vertical field of view, degrees
+  double eyeFactor = 1;    // eye radius D = eyeFactor x distance
+  double nearDivisor = 8;  // near plane = distance / nearDivisor
+  double farFactor = 7;    // far plane = farFactor x distance
+  Vec3 target;             // centre of the look-at; the eye is placed about the origin all the same
   bool signedPointer = false;  // pointer coordinates read as signed or unsigned 16-bit values
 };
 
-// The angles of all three programs are whole degrees changed by whole steps, held exactly as doubles;
-// fluid_cube_gl and blob_volume_gl let them grow without bound.
+// The angles of all three programs are whole degrees changed by whole steps, held exactly as
+// doubles; fluid_cube_gl and blob_volume_gl let them grow without bound.
 struct OrbitCamera {
   double yaw = 0;
   double pitch = 0;
@@ -33,7 +33,8 @@ struct OrbitCamera {
   OrbitCameraSettings settings;
 };
 
-inline constexpr OrbitCameraSettings FluidCubeGlOrbit{138, 166, 510, 60, 1, 8, 7, {0, 125, 0}, false};
+inline constexpr OrbitCameraSettings FluidCubeGlOrbit{138, 166, 510,         60,   1,
+                                                      8,   7,   {0, 125, 0}, false};
 inline constexpr OrbitCameraSettings WaveSheetGlOrbit{0, 0, 100, 5, 2, 4, 10, {0, 0, 0}, false};
 inline constexpr OrbitCameraSettings BlobVolumeGlOrbit{0, 0, 120, 60, 1, 8, 7, {0, 0, 0}, true};
 

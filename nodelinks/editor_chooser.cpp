@@ -1,5 +1,5 @@
-// The scene-file chooser, drawn with the window kit and driven by the key ring, so it works the same
-// in a window and headless.
+// The scene-file chooser, drawn with the window kit and driven by the key ring, so it works the
+// same in a window and headless.
 #include "nodelinks/editor_chooser.h"
 
 #include <algorithm>

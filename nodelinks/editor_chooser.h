@@ -1,5 +1,5 @@
-// The scene-file chooser: a small keyboard dialog drawn inside the editor's window. The user types a
-// file name (Enter accepts, Esc cancels, Backspace edits, Tab switches the file-type filter); the
+// The scene-file chooser: a small keyboard dialog drawn inside the editor's window. The user types
+// a file name (Enter accepts, Esc cancels, Backspace edits, Tab switches the file-type filter); the
 // matching files of the working folder are listed. The chosen name is only ever opened as a file.
 #pragma once
 
@@ -31,10 +31,11 @@ bool MatchesFilter(const std::string& file_name, int filter);
 // The names of the regular files in `folder` matching the filter, sorted, at most `most` of them.
 std::vector<std::string> ListMatchingFiles(const std::string& folder, int filter, size_t most);
 
-// Runs the chooser, drawn on the drawing page (the editor selects its shown page first), until Enter with an acceptable name or Esc. On Enter the name
-// (with the default extension when typed without one) is returned in `name`; when opening, the file
-// must exist, otherwise the chooser stays open. Esc leaves `name` empty. Returns whether a name was
-// chosen. The picture under the chooser is covered by the next page flip.
+// Runs the chooser, drawn on the drawing page (the editor selects its shown page first), until
+// Enter with an acceptable name or Esc. On Enter the name (with the default extension when typed
+// without one) is returned in `name`; when opening, the file must exist, otherwise the chooser
+// stays open. Esc leaves `name` empty. Returns whether a name was chosen. The picture under the
+// chooser is covered by the next page flip.
 bool ChooseSceneFile(std::string& name, bool opening);
 
 }  // namespace node_link_editor

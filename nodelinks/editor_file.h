@@ -1,6 +1,6 @@
 // The editor's scene file: node_count, one line per node (kind, spin_dir, x, y, old_x, old_y,
-// mobility, spin_step), link_count, one line per link (rest, a, b); fields one blank apart, reals in
-// the 22-character scientific form, CR LF line ends.
+// mobility, spin_step), link_count, one line per link (rest, a, b); fields one blank apart, reals
+// in the 22-character scientific form, CR LF line ends.
 #pragma once
 
 #include <string>
@@ -23,8 +23,8 @@ enum class LoadResult {
 // follows a record's last field on its line is skipped; numbers missing at the end of the file read
 // as 0. Only the counts and the counted slots change, and only when the whole file fits the tables:
 // counts 0 to 257, link ends naming loaded nodes, integers of 32 bits, reals of magnitude at most
-// kLargestReal, no negative mobility, and no token that is not a number. Starts from a clear I/O error state and leaves
-// none pending.
+// kLargestReal, no negative mobility, and no token that is not a number. Starts from a clear I/O
+// error state and leaves none pending.
 LoadResult LoadSceneFile(Scene& scene, const std::string& name);
 
 }  // namespace node_link_editor

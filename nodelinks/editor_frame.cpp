@@ -16,8 +16,8 @@ namespace node_link_editor {
 
 namespace {
 
-constexpr double kPickRadius2 = 36;   // a press or release takes a node within 6 pixels
-constexpr double kDragRadius2 = 4096; // the right button takes a node within 64 pixels
+constexpr double kPickRadius2 = 36;    // a press or release takes a node within 6 pixels
+constexpr double kDragRadius2 = 4096;  // the right button takes a node within 64 pixels
 constexpr double kShortestLink = 6;
 
 // The highest-index node within 6 pixels of the pointer; node_count when there is none.
@@ -62,8 +62,8 @@ void Press(State& s) {
   s.drawing_link = 1;
 }
 
-// Whether the link being drawn still has its slot and its ends in the tables (a load, delete or merge
-// made while the button is held may have moved the counts under it).
+// Whether the link being drawn still has its slot and its ends in the tables (a load, delete or
+// merge made while the button is held may have moved the counts under it).
 bool DrawnLinkFits(const Scene& sc) {
   if (!InTables(sc.link_count)) return false;
   const EditorLink& link = sc.links[sc.link_count];
@@ -136,30 +136,51 @@ void ChooseAndUseFile(State& s, bool loading) {
 // The keys that act on the node nearest the pointer; false when the key is not one of them.
 bool NearestNodeKey(State& s) {
   switch (s.key) {
-    case 109: case 114: case 105: case 72: case 80: case 32: case 97: case 83: break;
-    default: return false;
+    case 109:
+    case 114:
+    case 105:
+    case 72:
+    case 80:
+    case 32:
+    case 97:
+    case 83:
+      break;
+    default:
+      return false;
   }
   Scene& sc = s.scene;
   const int k = NearestNode(sc, sc.pointer_x, sc.pointer_y);
   if (k < 0) return true;
   EditorNode& n = sc.nodes[k];
   switch (s.key) {
-    case 109: n.kind = n.kind != PassThrough ? PassThrough : Normal; break;
+    case 109:
+      n.kind = n.kind != PassThrough ? PassThrough : Normal;
+      break;
     case 114:
       n.spin_dir = 1;
       n.kind = n.kind != Rotor ? Rotor : Normal;
       break;
     // Wrapping negation: a direction read from a file may be the most negative 32-bit value.
-    case 105: n.spin_dir = static_cast<int32_t>(0u - static_cast<uint32_t>(n.spin_dir)); break;
-    case 72: n.spin_step = n.spin_step + 1e-5; break;
-    case 80: n.spin_step = n.spin_step - 1e-5; break;
+    case 105:
+      n.spin_dir = static_cast<int32_t>(0u - static_cast<uint32_t>(n.spin_dir));
+      break;
+    case 72:
+      n.spin_step = n.spin_step + 1e-5;
+      break;
+    case 80:
+      n.spin_step = n.spin_step - 1e-5;
+      break;
     case 32:
       n.mobility = 1 - n.mobility;
       n.old_x = n.x;
       n.old_y = n.y;
       break;
-    case 97: ToggleSelection(s.sel, sc, k); break;
-    case 83: DeleteNode(sc, k); break;
+    case 97:
+      ToggleSelection(s.sel, sc, k);
+      break;
+    case 83:
+      DeleteNode(sc, k);
+      break;
   }
   return true;
 }
@@ -208,14 +229,29 @@ void HandleKey(State& s) {
   s.key = ReadFrameKey();
   if (NearestNodeKey(s)) return;
   switch (s.key) {
-    case 13: EmptyScene(s); break;
-    case 59: HelpPanel(s.page); break;
-    case 82: Insert(s); break;
-    case 103: s.scene.gravity = 1 - s.scene.gravity; break;
-    case 108: ChooseAndUseFile(s, true); break;
-    case 112: s.scene.paused = 1 - s.scene.paused; break;
-    case 115: ChooseAndUseFile(s, false); break;
-    default: break;  // Esc ends the program after this frame; every other code does nothing
+    case 13:
+      EmptyScene(s);
+      break;
+    case 59:
+      HelpPanel(s.page);
+      break;
+    case 82:
+      Insert(s);
+      break;
+    case 103:
+      s.scene.gravity = 1 - s.scene.gravity;
+      break;
+    case 108:
+      ChooseAndUseFile(s, true);
+      break;
+    case 112:
+      s.scene.paused = 1 - s.scene.paused;
+      break;
+    case 115:
+      ChooseAndUseFile(s, false);
+      break;
+    default:
+      break;  // Esc ends the program after this frame; every other code does nothing
   }
   // A load may have filled the link table under the link being drawn: with no slot left for it, the
   // gesture ends here, before the drawing would show a link from beyond the table.

@@ -15,8 +15,8 @@ void HelpPanel(int page);
 double TypedLength(const std::string& text);
 
 // The length prompt at the midpoint of the two selected nodes on the shown page `page`: reads up to
-// six characters and, unless the text is empty, gives every link joining the two nodes that rest and
-// stores it as the selection's length. The caller empties the selection afterwards.
+// six characters and, unless the text is empty, gives every link joining the two nodes that rest
+// and stores it as the selection's length. The caller empties the selection afterwards.
 void LengthPrompt(int page, Scene& scene, Selection& sel);
 
 }  // namespace node_link_editor

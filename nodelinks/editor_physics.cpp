@@ -1,5 +1,5 @@
-// EditorSubStep: one sub-step of the editor's Verlet physics. Every stage works on the positions the
-// stage before it left, and within a stage each change is seen by the next node or link.
+// EditorSubStep: one sub-step of the editor's Verlet physics. Every stage works on the positions
+// the stage before it left, and within a stage each change is seen by the next node or link.
 #include <cmath>
 
 #include "nodelinks/editor_scene.h"

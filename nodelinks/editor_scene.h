@@ -27,8 +27,8 @@ struct EditorLink {
   int32_t a = 0, b = 0;
 };
 
-inline constexpr int kSlots = 257;          // capacity of each table
-inline constexpr double NodeRadius = 3.0;   // nodes collide at 6 pixels, touch links within 3
+inline constexpr int kSlots = 257;         // capacity of each table
+inline constexpr double NodeRadius = 3.0;  // nodes collide at 6 pixels, touch links within 3
 inline constexpr double kNewSpinStep = 1e-5;
 // The largest magnitude a real of the scene may take from outside (a file or a typed length): the
 // positions, weights and lengths of any scene the editor makes stay far below it, while much larger
@@ -40,9 +40,9 @@ struct Scene {
   std::array<EditorLink, kSlots> links{};
   int node_count = 0;
   int link_count = 0;
-  int32_t paused = 1;        // EditorPaused
-  int32_t gravity = 1;       // EditorGravity
-  int32_t dragged_node = -1; // DraggedNode
+  int32_t paused = 1;                   // EditorPaused
+  int32_t gravity = 1;                  // EditorGravity
+  int32_t dragged_node = -1;            // DraggedNode
   double pointer_x = 0, pointer_y = 0;  // the pointer as read at the start of the frame
   double max_x = 1023, max_y = 767;     // WindowMaxX, WindowMaxY of the editor's window
 };
@@ -67,8 +67,8 @@ double JoiningLinkRest(const Scene& scene, int i, int j);
 // Sets the rest of every counted link joining nodes i and j (either order).
 void SetJoiningLinksRest(Scene& scene, int i, int j, double rest);
 
-// The two selection slots (-1 empty), the count of filled slots as last counted, and the rest of the
-// last link joining the two selected nodes.
+// The two selection slots (-1 empty), the count of filled slots as last counted, and the rest of
+// the last link joining the two selected nodes.
 struct Selection {
   std::array<int32_t, 2> slot{-1, -1};
   int32_t count = 0;

@@ -1,5 +1,6 @@
 // Floating-point exception traps. Software programs stop with a run-time error on division by zero
-// (200), invalid operation (207) and overflow (205); OpenGL programs run with every exception masked.
+// (200), invalid operation (207) and overflow (205); OpenGL programs run with every exception
+// masked.
 #pragma once
 
 #include <cfenv>

@@ -90,10 +90,10 @@ struct KitState {
 
 extern KitState state;
 
-// Pure key mappings
-// ---------------------------------------------------------------------------------- The codes a
-// key press adds to the key ring (0, 1 or 2 codes; extended keys give 0 then the PC scan code).
-// Characters that come as text input (letters, digits, punctuation, Space) give none here.
+// --- Pure key mappings ---
+// The codes a key press adds to the key ring (0, 1 or 2 codes; extended keys give 0 then the PC
+// scan code). Characters that come as text input (letters, digits, punctuation, Space) give none
+// here.
 int KeyDownCodes(SDL_Keycode sym, uint16_t modifiers, uint8_t out[2]);
 // The Windows virtual-key code of a physical key, 0 when it has none the programs poll.
 int VirtualKeyOf(SDL_Scancode scancode);
@@ -102,14 +102,12 @@ int MouseButtonSet(uint32_t sdlButtonMask, uint16_t modifiers);
 // Appends the Latin-1 codes of UTF-8 text (characters above 255 are dropped).
 void AppendLatin1(const char* utf8, KeyRing& ring);
 
-// Event handling
-// -------------------------------------------------------------------------------------
+// --- Event handling ---
 void HandleEvent(const SDL_Event& e);
 void PumpAllEvents();  // processes every pending event now
 void PumpIfDue();      // processes events at most once a millisecond; also presents when due
 
-// Presentation
-// ---------------------------------------------------------------------------------------
+// --- Presentation ---
 uint64_t NowMs();
 // Presents the shown page (software window) if it changed and the last presentation is at least
 // kPresentIntervalMs old. Does nothing in test mode or for an OpenGL window.
@@ -140,8 +138,7 @@ void DestroyGLContext();
 inline void TouchDrawPage() { state.shownDirty |= (state.drawPage == state.shownPage); }
 inline Page& DrawPage() { return state.pages[state.drawPage]; }
 
-// Text
-// -----------------------------------------------------------------------------------------------
+// --- Text ---
 // Draws text with its top-left corner at (x, y) in colour c into the drawing page; returns its
 // width.
 int DrawTextTopLeft(int64_t x, int64_t y, const std::string& text, Color c);

@@ -10,7 +10,9 @@ inline int64_t RoundInt(double v) { return std::llrint(v); }
 inline int64_t RoundInt(long double v) { return std::llrintl(v); }
 
 // A pixel coordinate: the rounded value's low 16 bits.
-inline int16_t RoundPixel(double v) { return static_cast<int16_t>(static_cast<uint16_t>(std::llrint(v))); }
+inline int16_t RoundPixel(double v) {
+  return static_cast<int16_t>(static_cast<uint16_t>(std::llrint(v)));
+}
 inline int16_t RoundPixel(long double v) {
   return static_cast<int16_t>(static_cast<uint16_t>(std::llrintl(v)));
 }

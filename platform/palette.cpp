@@ -4,19 +4,20 @@
 // lowest-index rule on ties favours them; 16..231 are a 6x6x6 colour cube and 232..255 a grey ramp.
 #include "platform/palette.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
-#include <sys/mman.h>
 
 namespace {
 
 std::array<Rgb, 256> BuildPalette() {
   std::array<Rgb, 256> p{};
   const Rgb named[16] = {
-      {0, 0, 0},        {0, 0, 255},      {0, 128, 0},      {0, 255, 255},
-      {255, 0, 0},      {255, 0, 255},    {165, 42, 42},    {168, 168, 168},
-      {173, 216, 230},  {144, 238, 144},  {224, 255, 255},  {255, 128, 128},
-      {255, 255, 0},    {0, 255, 0},      {255, 255, 255},  {252, 252, 252},
+      {0, 0, 0},       {0, 0, 255},     {0, 128, 0},     {0, 255, 255},
+      {255, 0, 0},     {255, 0, 255},   {165, 42, 42},   {168, 168, 168},
+      {173, 216, 230}, {144, 238, 144}, {224, 255, 255}, {255, 128, 128},
+      {255, 255, 0},   {0, 255, 0},     {255, 255, 255}, {252, 252, 252},
   };
   for (int i = 0; i < 16; ++i) p[i] = named[i];
   for (int r = 0; r < 6; ++r)

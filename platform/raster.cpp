@@ -16,7 +16,9 @@ using i64 = int64_t;
 using i128 = __int128;
 using u64 = uint64_t;
 
-inline bool Inside(const Page& p, i64 x, i64 y) { return x >= 0 && y >= 0 && x < p.width && y < p.height; }
+inline bool Inside(const Page& p, i64 x, i64 y) {
+  return x >= 0 && y >= 0 && x < p.width && y < p.height;
+}
 
 inline void Put(Page& p, i64 x, i64 y, Color c) {
   if (Inside(p, x, y)) p.pixels[static_cast<size_t>(y) * p.width + static_cast<size_t>(x)] = c;
@@ -62,10 +64,10 @@ u64 ISqrt(u64 v) {
 
 // One-pixel segment, Bresenham along the major axis (x when |dx| >= |dy|), both ends drawn, walking
 // from (x1, y1) to (x2, y2). In closed form, step i (0..A along the major axis, A = major length,
-// B = minor length) moves the minor coordinate by k(i) = floor((2 i B + A) / (2 A)): i B / A rounded
-// to nearest with halves rounded away from the start point. The pixels are thus fixed by the order
-// the ends are given in; a segment given the other way round differs only where i B / A is exactly
-// half-way, and it is the same set whenever no step is.
+// B = minor length) moves the minor coordinate by k(i) = floor((2 i B + A) / (2 A)): i B / A
+// rounded to nearest with halves rounded away from the start point. The pixels are thus fixed by
+// the order the ends are given in; a segment given the other way round differs only where i B / A
+// is exactly half-way, and it is the same set whenever no step is.
 void ThinSegment(Page& p, i64 x1, i64 y1, i64 x2, i64 y2, bool xMajor, Color c) {
   // Work in (major, minor) coordinates: a along the major axis, b across it.
   const i64 a1 = xMajor ? x1 : y1, b1 = xMajor ? y1 : x1;
@@ -87,7 +89,10 @@ void ThinSegment(Page& p, i64 x1, i64 y1, i64 x2, i64 y2, bool xMajor, Color c) 
   i64 rem = static_cast<i64>(start % (2 * static_cast<i128>(A)));
   for (i64 i = lo; i <= hi; ++i) {
     const i64 a = a1 + sa * i, b = b1 + sb * k;
-    if (xMajor) Put(p, a, b, c); else Put(p, b, a, c);
+    if (xMajor)
+      Put(p, a, b, c);
+    else
+      Put(p, b, a, c);
     rem += 2 * B;
     if (rem >= 2 * A) {
       rem -= 2 * A;
@@ -169,8 +174,10 @@ void RasterSegment(Page& page, int x1, int y1, int x2, int y2, Color c, int thic
   const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
   const i64 h = thickness >= 3 ? (thickness - 1) / 2 : 0;
   for (i64 o = -h; o <= h; ++o) {
-    if (xMajor) ThinSegment(page, x1, y1 + o, x2, y2 + o, true, c);
-    else ThinSegment(page, x1 + o, y1, x2 + o, y2, false, c);
+    if (xMajor)
+      ThinSegment(page, x1, y1 + o, x2, y2 + o, true, c);
+    else
+      ThinSegment(page, x1 + o, y1, x2 + o, y2, false, c);
   }
 }
 
@@ -207,8 +214,9 @@ void RasterFilledEllipse(Page& page, int cx, int cy, int rx, int ry, Color fill,
   }
 }
 
-// The four sides, each thickness pixels wide centred on the rectangle's edge (thickness 3: one pixel
-// either side), drawn as filled bands that overlap at the corners, so thick corners are square.
+// The four sides, each thickness pixels wide centred on the rectangle's edge (thickness 3: one
+// pixel either side), drawn as filled bands that overlap at the corners, so thick corners are
+// square.
 void RasterBoxOutline(Page& page, int x1, int y1, int x2, int y2, Color c, int thickness) {
   const i64 h = thickness >= 3 ? (thickness - 1) / 2 : 0;
   const i64 xa = std::min(x1, x2), xb = std::max(x1, x2);

@@ -1,5 +1,6 @@
 // Pages and the software rasteriser: pure code over a pixel array, no window system involved.
-// Every primitive clips to the page, so no coordinate, however large or negative, writes outside it.
+// Every primitive clips to the page, so no coordinate, however large or negative, writes outside
+// it.
 #pragma once
 
 #include <cstdint>

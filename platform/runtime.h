@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <string>
 
-// Random numbers -------------------------------------------------------------------------------------
-void SeedRandomFromClock();       // seeds from the millisecond tick count
-void SeedRandom(uint32_t seed);   // a fixed seed (tests)
-int RandomBelow(int n);           // uniform integer 0..n-1; 0 when n <= 0
+// --- Random numbers ---
+void SeedRandomFromClock();      // seeds from the millisecond tick count
+void SeedRandom(uint32_t seed);  // a fixed seed (tests)
+int RandomBelow(int n);          // uniform integer 0..n-1; 0 when n <= 0
 
-// Characters and conversions --------------------------------------------------------------------------
+// --- Characters and conversions ---
 char UpperChar(char c);  // a..z to A..Z, everything else unchanged
 std::string IntToText(int64_t value);
 // Fixed-point, right-aligned in at least width characters, with the given number of decimals,
@@ -25,12 +25,12 @@ std::string RealToScientific(double value);
 // 1-based position of the first character that is not part of the number (the value is then 0).
 double TextToReal(const std::string& text, int& errorPos);
 
-// I/O errors ------------------------------------------------------------------------------------------
+// --- I/O errors ---
 // While an error is pending every file operation does nothing.
-int TakeIoError();   // the pending error number (0 when none), cleared
-void CheckIoError(); // stops the program with run-time error N when error N is pending
+int TakeIoError();    // the pending error number (0 when none), cleared
+void CheckIoError();  // stops the program with run-time error N when error N is pending
 
-// Text files ------------------------------------------------------------------------------------------
+// --- Text files ---
 struct TextFile {
   std::FILE* handle = nullptr;
   bool output = false;  // opened by TextRewrite (writes allowed) rather than TextReset (reads)
@@ -44,14 +44,14 @@ void TextWriteLineEnd(TextFile& file);  // CR LF
 // Blanks, tabs and line ends before a token are skipped; a token ends at a blank, a tab or a line
 // end. A token that is not a number of the kind asked (letters, a fraction for an integer) leaves
 // error 106 pending and reads as 0; a number that does not fit its kind (beyond int64, beyond the
-// double range) or a word for a non-finite value (inf, nan) leaves error 201 pending and reads as 0.
-// The end of the file reads as 0.
+// double range) or a word for a non-finite value (inf, nan) leaves error 201 pending and reads as
+// 0. The end of the file reads as 0.
 int64_t TextReadInt(TextFile& file);
 double TextReadReal(TextFile& file);
 void TextSkipLine(TextFile& file);  // discards the rest of the current line and its line end
 void TextClose(TextFile& file);
 
-// Block files -----------------------------------------------------------------------------------------
+// --- Block files ---
 struct BlockFile {
   std::string name;
   std::FILE* handle = nullptr;
@@ -65,11 +65,11 @@ void FileSeekRecord(BlockFile& file, int64_t record);
 int64_t FileSizeRecords(BlockFile& file);
 void FileClose(BlockFile& file);
 
-// Heap blocks -----------------------------------------------------------------------------------------
+// --- Heap blocks ---
 void AllocBlock(void*& block, size_t size);  // run-time error 203 when the heap is exhausted
 void FreeBlock(void* block);
 
-// Ending ---------------------------------------------------------------------------------------------
+// --- Ending ---
 // Reports "Runtime error N at $address" on the console and ends the process with exit code N.
 [[noreturn]] void RunError(int code);
 // Ends the process with exit code 0.

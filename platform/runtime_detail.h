@@ -17,8 +17,8 @@ enum IoError : int {
   kFileNotOpen = 103,
   kNotOpenForInput = 104,
   kNotOpenForOutput = 105,
-  kBadNumber = 106,     // a token that is not a number of the kind asked
-  kRangeError = 201,    // a number that does not fit its kind, or a non-finite word (inf, nan)
+  kBadNumber = 106,   // a token that is not a number of the kind asked
+  kRangeError = 201,  // a number that does not fit its kind, or a non-finite word (inf, nan)
 };
 
 bool IoErrorPending();

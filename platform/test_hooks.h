@@ -27,24 +27,24 @@ struct RgbImage {
 // with an empty key ring aborts with a message instead of hanging. Also empties every input queue.
 void EnterTestMode();
 
-// Input -------------------------------------------------------------------------------------------
+// --- Input ---
 void InjectKeyCodes(std::initializer_list<int> codes);  // appended to the key ring as they stand
 void InjectKeyCodes(const std::vector<int>& codes);
-void InjectMouse(int x, int y, int buttons);             // as if a mouse event had just arrived
+void InjectMouse(int x, int y, int buttons);  // as if a mouse event had just arrived
 void SetHeldKey(int virtualKey, bool held);
 void ClearInput();  // key ring, held keys and mouse state
 // Processes pending window-system events now (tests that push real SDL events use this).
 void PumpEvents();
 
-// Pages -------------------------------------------------------------------------------------------
+// --- Pages ---
 int DrawPageIndex();
 int ShownPageIndex();
-Color PageValue(int page, int x, int y);   // the raw colour value at a pixel
-RgbImage ReadPage(int page);               // a page as the window would show it
+Color PageValue(int page, int x, int y);  // the raw colour value at a pixel
+RgbImage ReadPage(int page);              // a page as the window would show it
 bool SavePagePng(int page, const std::string& path);
 bool SaveImagePng(const RgbImage& image, const std::string& path);
 
-// OpenGL ------------------------------------------------------------------------------------------
+// --- OpenGL ---
 // While on, SetRefreshMode(2) reads the finished frame back before presenting it.
 void CaptureGLFrames(bool on);
 const RgbImage& LastGLFrame();

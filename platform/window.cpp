@@ -148,8 +148,7 @@ void PresentIfDue() {
 
 using kit::state;
 
-// Window and pages
-// ---------------------------------------------------------------------------------
+// --- Window and pages ---
 
 void OpenGraphWindow(int driver, int mode, const char* caption) {
   state.paletteMode = (driver != 9);
@@ -210,8 +209,7 @@ void ClearWindow() {
   kit::TouchDrawPage();
 }
 
-// Colours and pen
-// ----------------------------------------------------------------------------------
+// --- Colours and pen ---
 
 void SetDrawColor(Color c) { state.drawColor = c; }
 void SetBackColor(Color c) { state.backColor = c; }
@@ -230,8 +228,7 @@ Color ColorFromRGB(int r, int g, int b) {
   return static_cast<Color>(r) | static_cast<Color>(g) << 8 | static_cast<Color>(b) << 16;
 }
 
-// Drawing into the drawing page ------------------------------------------------------------------
-
+// --- Drawing into the drawing page ---
 void PlotPixel(int x, int y, Color c) {
   RasterPixel(kit::DrawPage(), x, y, c);
   kit::TouchDrawPage();
@@ -271,8 +268,7 @@ void FillBox(int x1, int y1, int x2, int y2) {
   kit::TouchDrawPage();
 }
 
-// Time -------------------------------------------------------------------------------------------
-
+// --- Time ---
 // Sleeps in slices so that events keep flowing and the shown page keeps reaching the screen.
 void PauseMs(int milliseconds) {
   if (state.testMode) return;

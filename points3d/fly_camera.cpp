@@ -8,7 +8,8 @@
 void StartFlyCamera(FlyCamera& camera, const FlyCameraSettings& settings) {
   const Vec3 p = settings.startPoint;
   const double length = Length(p);
-  // The origin gives no direction to look along: look along the view's +z instead of dividing 0 by 0.
+  // The origin gives no direction to look along: look along the view's +z instead of dividing 0 by
+  // 0.
   Vec3 forward = length != 0 ? -p / length : Vec3{0, 1, 0};
   // Swap into the view's frame: (x, y, z) := (x, -z, y), for the position and for forward.
   camera.position = {p.x, -p.z, p.y};
@@ -53,7 +54,8 @@ FlyPointer ReadFlyPointer(const FlyCamera& camera) {
 void TurnFlyCamera(FlyCamera& camera, int x, int y, int buttons) {
   camera.pitch = 0;
   camera.yaw = 0;
-  // The whole button set must equal the turn button: with Shift, Ctrl or another button it does not turn.
+  // The whole button set must equal the turn button: with Shift, Ctrl or another button it does not
+  // turn.
   if ((x != camera.previousX || y != camera.previousY) && buttons == camera.turnButton) {
     camera.pitch = static_cast<double>(y - camera.previousY) / 256;
     camera.yaw = static_cast<double>(x - camera.previousX) / 256;
@@ -63,7 +65,7 @@ void TurnFlyCamera(FlyCamera& camera, int x, int y, int buttons) {
 
   const double sp = std::sin(camera.pitch), cp = std::cos(camera.pitch);
   const double sw = std::sin(camera.yaw), cw = std::cos(camera.yaw);
-  double (&m)[3][3] = camera.turn;
+  double(&m)[3][3] = camera.turn;
   m[0][0] = cw;
   m[0][1] = -sw * sp;
   m[0][2] = sw * cp;

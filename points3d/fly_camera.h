@@ -7,14 +7,14 @@
 
 #include "points3d/vec3.h"
 
-// What each program supplies: where the camera starts (it looks at the world origin from there), how
-// far one held key moves it a frame, the button that turns it, the smallest depth Line3D draws and
-// whether the program reads the pointer as signed or unsigned 16-bit coordinates.
+// What each program supplies: where the camera starts (it looks at the world origin from there),
+// how far one held key moves it a frame, the button that turns it, the smallest depth Line3D draws
+// and whether the program reads the pointer as signed or unsigned 16-bit coordinates.
 struct FlyCameraSettings {
   Vec3 startPoint;
   double step = 1.0;
-  int turnButton = 1;       // 1 = left button alone, 2 = right button alone
-  double nearPlane = 1.0;   // the program's NearPlane
+  int turnButton = 1;      // 1 = left button alone, 2 = right button alone
+  double nearPlane = 1.0;  // the program's NearPlane
   bool signedPointer = false;
 };
 
@@ -55,9 +55,10 @@ inline int PointerCoordinate(int raw, bool signedPointer) {
                        : static_cast<int>(static_cast<uint16_t>(raw));
 }
 
-// Places the camera at the start point with its axes swapped into the view's frame ((x, y, z) becomes
-// (x, -z, y)) and looking at the origin. A start point at the origin looks along +z, and one whose
-// view direction is vertical takes right = (1, 0, 0), so every start leaves usable unit axes.
+// Places the camera at the start point with its axes swapped into the view's frame ((x, y, z)
+// becomes (x, -z, y)) and looking at the origin. A start point at the origin looks along +z, and
+// one whose view direction is vertical takes right = (1, 0, 0), so every start leaves usable unit
+// axes.
 void StartFlyCamera(FlyCamera& camera, const FlyCameraSettings& settings);
 // Moves the position by one step for each held key: Up, Down, A, Z, Left, Right, in that order.
 void MoveFlyCamera(FlyCamera& camera);
@@ -66,10 +67,11 @@ FlyPointer ReadFlyPointer(const FlyCamera& camera);
 // alone (256 pixels a radian), then renormalises right and recomputes down, every frame.
 void TurnFlyCamera(FlyCamera& camera, int x, int y, int buttons);
 
-// Draws the segment from (x1, y1, z1) to (x2, y2, z2) with DrawSegment in the current colour and pen,
-// cut at the near plane and projected about (WindowMaxX / 2, WindowMaxY / 2) with that half-width as
-// focal length. A projected segment too large for 16-bit pixel coordinates is first clipped to the
-// window in floating point, so it is drawn where it crosses the window and never wrapped.
+// Draws the segment from (x1, y1, z1) to (x2, y2, z2) with DrawSegment in the current colour and
+// pen, cut at the near plane and projected about (WindowMaxX / 2, WindowMaxY / 2) with that
+// half-width as focal length. A projected segment too large for 16-bit pixel coordinates is first
+// clipped to the window in floating point, so it is drawn where it crosses the window and never
+// wrapped.
 void Line3D(const FlyCamera& camera, double x1, double y1, double z1, double x2, double y2,
             double z2);
 inline void Line3D(const FlyCamera& camera, Vec3 a, Vec3 b) {

@@ -13,11 +13,13 @@ Vec2 PendulumSpringAccel(const PointState& anchor, const PointState& body) {
   const Vec2 d = VectorSub(body.pos, anchor.pos);
   const Vec2 dv = VectorSub(body.vel, anchor.vel);
   if (d.x == 0 && d.y == 0) return Vec2{0, 0};
-  const double length = static_cast<double>(std::sqrt(static_cast<long double>(d.x) * d.x +
-                                                      static_cast<long double>(d.y) * d.y));
-  const long double stretchSpeed = static_cast<long double>(dv.x) * d.x + static_cast<long double>(dv.y) * d.y;
+  const double length = static_cast<double>(
+      std::sqrt(static_cast<long double>(d.x) * d.x + static_cast<long double>(d.y) * d.y));
+  const long double stretchSpeed =
+      static_cast<long double>(dv.x) * d.x + static_cast<long double>(dv.y) * d.y;
   const double force =
-      static_cast<double>(-(kDamping * stretchSpeed / length + kStiffness * (static_cast<long double>(length) - kRestLength)));
+      static_cast<double>(-(kDamping * stretchSpeed / length +
+                            kStiffness * (static_cast<long double>(length) - kRestLength)));
   return Vec2{static_cast<double>(static_cast<long double>(force) * d.x / length),
               static_cast<double>(static_cast<long double>(force) * d.y / length)};
 }
@@ -87,7 +89,8 @@ void DrawLabel(const State& s) {
   SelectTextFont(0, 0, 2);
   SetTextAlignment(0, 0);
   SetDrawColor(ColorFromRGB(255, 255, 255));
-  DrawTextAt(10, 10, s.integrator == kSymplecticEuler ? "INTEGRARE EULER" : "INTEGRARE RUNGE KUTTA");
+  DrawTextAt(10, 10,
+             s.integrator == kSymplecticEuler ? "INTEGRARE EULER" : "INTEGRARE RUNGE KUTTA");
 }
 
 // Reads the frame's key and applies it; every key, even one without an action, runs the nudge.
@@ -106,15 +109,26 @@ void ReadKeysAndPush(State& s) {
         push.x = static_cast<double>(static_cast<long double>(out.x) / length);
         push.y = static_cast<double>(static_cast<long double>(out.y) / length);
       }
-      s.bob.vel.x = static_cast<double>(s.bob.vel.x + static_cast<long double>(kKickSpeed) * push.x);
-      s.bob.vel.y = static_cast<double>(s.bob.vel.y + static_cast<long double>(kKickSpeed) * push.y);
+      s.bob.vel.x =
+          static_cast<double>(s.bob.vel.x + static_cast<long double>(kKickSpeed) * push.x);
+      s.bob.vel.y =
+          static_cast<double>(s.bob.vel.y + static_cast<long double>(kKickSpeed) * push.y);
       break;
     }
-    case 72: push.y = -1; break;
-    case 80: push.y = 1; break;
-    case 75: push.x = -1; break;
-    case 77: push.x = 1; break;
-    default: break;
+    case 72:
+      push.y = -1;
+      break;
+    case 80:
+      push.y = 1;
+      break;
+    case 75:
+      push.x = -1;
+      break;
+    case 77:
+      push.x = 1;
+      break;
+    default:
+      break;
   }
   s.bob.vel.x = static_cast<double>(s.bob.vel.x + static_cast<long double>(kNudgeSpeed) * push.x);
   s.bob.vel.y = static_cast<double>(s.bob.vel.y + static_cast<long double>(kNudgeSpeed) * push.y);

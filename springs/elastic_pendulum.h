@@ -44,9 +44,9 @@ struct State {
   int key = 0;  // the key read in the last frame (0 when none)
 };
 
-// Acceleration of body under the damped spring from anchor (unit mass). With the body exactly on the
-// anchor the spring has no direction: the acceleration is then (0, 0), so neither integrator ever
-// divides by the zero length and the bob coasts off the pivot on its velocity.
+// Acceleration of body under the damped spring from anchor (unit mass). With the body exactly on
+// the anchor the spring has no direction: the acceleration is then (0, 0), so neither integrator
+// ever divides by the zero length and the bob coasts off the pivot on its velocity.
 Vec2 PendulumSpringAccel(const PointState& anchor, const PointState& body);
 // The rates at z = y + s prev (each component): (z.vel, PendulumSpringAccel(anchor, z)).
 Rate StageDerivative(const PointState& anchor, const PointState& y, double s, const Rate& prev);

@@ -14,5 +14,6 @@ void SpringBand(Vec2 start, Vec2 end, double width) {
 }
 
 void DrawSpringBand(double x1, double y1, double x2, double y2, double w) {
-  SpringBand(MakeVector(x1, y1), MakeVector(x2, y2), static_cast<double>(static_cast<long double>(w) / 4));
+  SpringBand(MakeVector(x1, y1), MakeVector(x2, y2),
+             static_cast<double>(static_cast<long double>(w) / 4));
 }

@@ -32,7 +32,8 @@ Vec2 VectorSub(Vec2 a, Vec2 b) {
 }
 
 double VectorDot(Vec2 a, Vec2 b) {
-  return static_cast<double>(static_cast<long double>(a.x) * b.x + static_cast<long double>(a.y) * b.y);
+  return static_cast<double>(static_cast<long double>(a.x) * b.x +
+                             static_cast<long double>(a.y) * b.y);
 }
 
 double VectorDistance(Vec2 a, Vec2 b) {

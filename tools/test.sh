@@ -4,6 +4,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
+# Formatting first: a dry run with the tree's own .clang-format names every file to reformat.
+mapfile -t sources < <(git ls-files '*.cpp' '*.h' 2>/dev/null || find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
+unformatted="$(clang-format --dry-run "${sources[@]}" 2>&1 | grep -oP '^[^:]+(?=:\d+:\d+: warning)' | sort -u || true)"
+if [ -n "$unformatted" ]; then
+  echo "These files need clang-format -i (the tree's .clang-format):" >&2
+  echo "$unformatted" >&2
+  exit 1
+fi
 export SDL_VIDEODRIVER=offscreen
 jobs="$(nproc)"
 cmake --preset release >/dev/null

@@ -1,5 +1,5 @@
-// A sphere drawn as a wireframe of n great circles through the vertical (z) axis of its centre, each
-// a closed polygon of n segments drawn with Line3D through the program's flying camera.
+// A sphere drawn as a wireframe of n great circles through the vertical (z) axis of its centre,
+// each a closed polygon of n segments drawn with Line3D through the program's flying camera.
 #pragma once
 
 #include <cmath>
@@ -8,9 +8,9 @@
 #include "points3d/fly_camera.h"
 #include "points3d/vec3.h"
 
-// Hands every segment of the sphere to segment(later point, earlier point), in drawing order: circle
-// k = 0 .. n-1 in the plane at angle k pi / n to the x axis, its points P(s) for s = 0 .. n starting
-// at the top pole, each point computed once and carried to the next segment.
+// Hands every segment of the sphere to segment(later point, earlier point), in drawing order:
+// circle k = 0 .. n-1 in the plane at angle k pi / n to the x axis, its points P(s) for s = 0 .. n
+// starting at the top pole, each point computed once and carried to the next segment.
 template <class SegmentSink>
 void ForEachWireSphereSegment(Vec3 centre, double radius, int n, SegmentSink&& segment) {
   constexpr double pi = std::numbers::pi;

@@ -1,11 +1,12 @@
 // The fluid solver on small fixtures whose figures are worked out by hand.
+#include "fluids/density_relaxation.h"
+
 #include <gtest/gtest.h>
 
 #include <cfenv>
 #include <cmath>
 #include <vector>
 
-#include "fluids/density_relaxation.h"
 #include "fluids/start_block.h"
 
 namespace {
@@ -178,11 +179,26 @@ TEST(DensityColour, HueCircleIncludingTiesAndDensitiesOfThirteenAndMore) {
     double density;
     FluidColour c;
   } cases[] = {
-      {0, {1, 0, 0}},    {0.5, {1, 0, 0}},  {1.5, {1, 0, 1}},  {2, {1, 0, 1}},  {3, {0, 0, 1}},
-      {4.4, {0, 0, 1}},  {5, {0, 1, 1}},    {6, {0, 1, 0}},    {7, {0, 1, 0}},  {8, {1, 1, 0}},
-      {9, {1, 1, 0}},    {10, {1, 0, 0}},   {11, {1, 0, 1}},   {12.5, {1, 0, 1}},
+      {0, {1, 0, 0}},
+      {0.5, {1, 0, 0}},
+      {1.5, {1, 0, 1}},
+      {2, {1, 0, 1}},
+      {3, {0, 0, 1}},
+      {4.4, {0, 0, 1}},
+      {5, {0, 1, 1}},
+      {6, {0, 1, 0}},
+      {7, {0, 1, 0}},
+      {8, {1, 1, 0}},
+      {9, {1, 1, 0}},
+      {10, {1, 0, 0}},
+      {11, {1, 0, 1}},
+      {12.5, {1, 0, 1}},
       // Beyond the table the hue circle goes on: 13 and 14 blue, 15 cyan, 16 and 17 green ...
-      {13, {0, 0, 1}},   {13.5, {0, 0, 1}}, {15, {0, 1, 1}},   {17, {0, 1, 0}}, {20, {1, 0, 0}},
+      {13, {0, 0, 1}},
+      {13.5, {0, 0, 1}},
+      {15, {0, 1, 1}},
+      {17, {0, 1, 0}},
+      {20, {1, 0, 0}},
       {1727, {0, 1, 0}},
   };
   for (const Case& c : cases) {
@@ -205,7 +221,8 @@ TEST(FluidParamsTable, RadiusAndStiffnessesFollowFromBase) {
     double h, k, kNear, rest;
   } cases[] = {{"cube", 30, 0.003, 0.03, 15}, {"liquid", 33, 0.004, 0.04, 20}};
   const FluidParams3 gl = FluidCubeGlParams(), wire = FluidCubeWireParams();
-  const FluidParams2 liquids[] = {LiquidFunnelParams(), LiquidBoxParams(), LiquidBoxInviscidParams()};
+  const FluidParams2 liquids[] = {LiquidFunnelParams(), LiquidBoxParams(),
+                                  LiquidBoxInviscidParams()};
   for (const FluidParams3& p : {gl, wire}) {
     EXPECT_EQ(p.h, cases[0].h);
     EXPECT_EQ(p.k, cases[0].k);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "fluids/gravity_tilt.h"
 #include "fluids/start_block.h"
@@ -73,13 +73,13 @@ TEST_F(FluidCubeGl, StartBlockFillsThirteenPerRowAndElevenLayers) {
   EXPECT_EQ(p[12].pos.x, 187.49999999999997);  // twelve steps stay below 187.5: 13 to a row
   EXPECT_EQ(p[13].pos.x, 62.5);
   EXPECT_GT(p[13].pos.y, p[12].pos.y);
-  EXPECT_EQ(p[168].pos.z, 62.5);                // 169 to a layer
+  EXPECT_EQ(p[168].pos.z, 62.5);  // 169 to a layer
   EXPECT_GT(p[169].pos.z, 62.5);
   EXPECT_EQ(p[169].pos.y, 62.5);
   EXPECT_NEAR(p[1727].pos.x, 177.08, 5e-3);
   EXPECT_NEAR(p[1727].pos.y, 83.33, 5e-3);
   EXPECT_NEAR(p[1727].pos.z, 166.67, 5e-3);
-  EXPECT_NEAR(p[1690].pos.z, 166.67, 5e-3);     // the eleventh layer holds 38
+  EXPECT_NEAR(p[1690].pos.z, 166.67, 5e-3);  // the eleventh layer holds 38
   EXPECT_NEAR(p[1689].pos.z, 156.25, 5e-3);
 }
 
@@ -116,9 +116,9 @@ TEST_F(FluidCubeGl, TypedKeysOnePerFrame) {
     bool goesOn;
   };
   const Case cases[] = {
-      {{'a'}, 500, true}, {{'z'}, 520, true}, {{'A'}, 510, true}, {{'Z'}, 510, true},
-      {{0, 107}, 510, true},          // the close box does not end the program
-      {{'a', 'a'}, 500, true},        // one key a frame: the second waits
+      {{'a'}, 500, true},      {{'z'}, 520, true},    {{'A'}, 510, true},
+      {{'Z'}, 510, true},      {{0, 107}, 510, true},  // the close box does not end the program
+      {{'a', 'a'}, 500, true},                         // one key a frame: the second waits
       {{27}, 510, false},
   };
   for (const Case& c : cases) {

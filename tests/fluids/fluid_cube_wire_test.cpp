@@ -16,28 +16,28 @@ using fluid_cube_wire::State;
 TEST(FluidCubeWireMouse, PullBetween4And32PushWithin32NeitherWithBothButtons) {
   struct Case {
     int buttons;
-    Vec3 d;       // particle minus mouse point
-    Vec3 shift;   // what the mouse stage adds
+    Vec3 d;      // particle minus mouse point
+    Vec3 shift;  // what the mouse stage adds
   };
   const Case cases[] = {
       {1, {5, 0, 0}, {-0.1 * 5 / 25, 0, 0}},
       {1, {0, -31, 0}, {0, 0.1 * 31 / 961, 0}},
-      {1, {0, 0, 4}, {0, 0, 0}},      // distance 4: not pulled
+      {1, {0, 0, 4}, {0, 0, 0}},  // distance 4: not pulled
       {1, {2, 0, 0}, {0, 0, 0}},
-      {1, {32, 0, 0}, {0, 0, 0}},     // distance 32: out of reach
-      {2, {0, 0, 0}, {0, 0, 0}},      // pushed by d / 64: nothing at M itself
+      {1, {32, 0, 0}, {0, 0, 0}},  // distance 32: out of reach
+      {2, {0, 0, 0}, {0, 0, 0}},   // pushed by d / 64: nothing at M itself
       {2, {16, 0, 0}, {0.25, 0, 0}},
       {2, {0, -31.5, 0}, {0, -31.5 / 64, 0}},
       {2, {0, 0, 32}, {0, 0, 0}},
-      {3, {5, 0, 0}, {0, 0, 0}},      // both buttons: neither pull nor push
+      {3, {5, 0, 0}, {0, 0, 0}},  // both buttons: neither pull nor push
       {1 | 8, {5, 0, 0}, {0, 0, 0}},
       {2 | 16, {5, 0, 0}, {0, 0, 0}},
       {0, {5, 0, 0}, {0, 0, 0}},
   };
   auto s = std::make_unique<State>();
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "buttons " << c.buttons << " d " << c.d.x << " " << c.d.y
-                                      << " " << c.d.z);
+    SCOPED_TRACE(::testing::Message()
+                 << "buttons " << c.buttons << " d " << c.d.x << " " << c.d.y << " " << c.d.z);
     s->mouse = {1, 2, 3};
     fluid_cube_wire::ReadMouse(*s, {125, 130, c.buttons});
     const Vec3 m = c.buttons != 0 ? Vec3{125, 120, 100} : Vec3{1, 2, 3};
@@ -76,8 +76,9 @@ TEST_F(FluidCubeWire, DrawsColouredStreaksInsideTheWhiteCube) {
   const int page = testhooks::DrawPageIndex();
   EXPECT_EQ(testhooks::ShownPageIndex(), 1 - page);
   const Color white = ColorFromRGB(255, 255, 255);
-  const Color hues[] = {ColorFromRGB(255, 0, 0),   ColorFromRGB(255, 0, 255), ColorFromRGB(0, 0, 255),
-                        ColorFromRGB(0, 255, 255), ColorFromRGB(0, 255, 0),   ColorFromRGB(255, 255, 0)};
+  const Color hues[] = {ColorFromRGB(255, 0, 0), ColorFromRGB(255, 0, 255),
+                        ColorFromRGB(0, 0, 255), ColorFromRGB(0, 255, 255),
+                        ColorFromRGB(0, 255, 0), ColorFromRGB(255, 255, 0)};
   int whitePixels = 0, huePixels = 0;
   for (int y = 0; y < 600; ++y) {
     for (int x = 0; x < 800; ++x) {

@@ -16,7 +16,9 @@
 
 namespace {
 
-double Uniform(double lo, double hi) { return lo + (hi - lo) * RandomBelow(1 << 30) / double(1 << 30); }
+double Uniform(double lo, double hi) {
+  return lo + (hi - lo) * RandomBelow(1 << 30) / double(1 << 30);
+}
 
 // The particles bit for bit, and each particle's links entry by entry.
 template <class V>
@@ -87,7 +89,8 @@ TEST(GridNeighbourSearch, SameAsAllPairsOnRandom2DAndDenseClumps) {
     SCOPED_TRACE(c.name);
     std::vector<FluidParticle<Vec2>> ps(c.count);
     for (auto& p : ps) {
-      Vec2 v{Uniform(300 - c.spread / 2, 300 + c.spread / 2), Uniform(300 - c.spread / 2, 300 + c.spread / 2)};
+      Vec2 v{Uniform(300 - c.spread / 2, 300 + c.spread / 2),
+             Uniform(300 - c.spread / 2, 300 + c.spread / 2)};
       MakeFluidParticle(p, v, Vec2{v.x + Uniform(-2, 2), v.y + Uniform(-2, 2)}, 4, 3);
     }
     ps[1].pos = ps[0].pos;  // coincident pair

@@ -21,7 +21,13 @@ struct StartCase {
 };
 
 const StartCase kStarts[] = {
-    {"fluid_cube_gl", &FluidCubeGlOrbit, {331.1198, 123.3802, 367.7458}, 494.8535, -0.9703, 63.75, 3570},
+    {"fluid_cube_gl",
+     &FluidCubeGlOrbit,
+     {331.1198, 123.3802, 367.7458},
+     494.8535,
+     -0.9703,
+     63.75,
+     3570},
     {"wave_sheet_gl", &WaveSheetGlOrbit, {0, 0, 200}, 200, 1, 25, 1000},
     {"blob_volume_gl", &BlobVolumeGlOrbit, {0, 0, 120}, 120, 1, 15, 840},
 };
@@ -58,7 +64,7 @@ TEST(TurnOrbitCamera, RightButtonAloneTurnsByTheMotionSinceTheLastFrame) {
     EXPECT_EQ(cam.pitch, 466) << buttons;
   }
   TurnOrbitCamera(cam, 500 + (2 | 16) - 20, 260, 2);
-  EXPECT_EQ(cam.yaw, 518);   // unbounded: well past 360, never reduced
+  EXPECT_EQ(cam.yaw, 518);  // unbounded: well past 360, never reduced
   EXPECT_EQ(cam.pitch, 476);
 }
 
@@ -68,9 +74,9 @@ TEST(GravityTilt, FollowsTheCameraAngles) {
     Vec3 g;
   };
   const Case cases[] = {
-      {138, 166, {0, 1, 0}},     // the start view: along +y
-      {138, 256, {1, 0, 0}},     // after 90 frames of Down
-      {228, 256, {0, 0, 1}},     // and 90 frames of Right
+      {138, 166, {0, 1, 0}},  // the start view: along +y
+      {138, 256, {1, 0, 0}},  // after 90 frames of Down
+      {228, 256, {0, 0, 1}},  // and 90 frames of Right
       {138, 346, {0, -1, 0}},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 // The scene file: exact bytes written, round trips, tolerant reading, hostile files and a fuzzed
 // reader that must either load within the tables or refuse with the scene unchanged.
+#include "nodelinks/editor_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include <sstream>
 #include <string>
 
-#include "nodelinks/editor_file.h"
 #include "platform/fp_env.h"
 #include "platform/runtime.h"
 
@@ -113,8 +114,12 @@ TEST_F(SceneFileTest, RoundTripKeepsEveryFieldTo15Digits) {
     const nle::EditorNode &a = s.nodes[i], &b = back.nodes[i];
     EXPECT_EQ(a.kind, b.kind);
     EXPECT_EQ(a.spin_dir, b.spin_dir);
-    for (auto [u, v] : {std::pair{a.x, b.x}, {a.y, b.y}, {a.old_x, b.old_x}, {a.old_y, b.old_y},
-                        {a.mobility, b.mobility}, {a.spin_step, b.spin_step}})
+    for (auto [u, v] : {std::pair{a.x, b.x},
+                        {a.y, b.y},
+                        {a.old_x, b.old_x},
+                        {a.old_y, b.old_y},
+                        {a.mobility, b.mobility},
+                        {a.spin_step, b.spin_step}})
       EXPECT_NEAR(v, u, 5e-15 * std::fabs(u));
   }
   EXPECT_EQ(back.links[0].a, 0);
@@ -129,7 +134,8 @@ TEST_F(SceneFileTest, AnySpacingOfTheSameNumbersLoadsAlike) {
       "2\r\n0 0 100 200 100 200 1 1e-5\r\n2 -1 300.25 400.5 301 399 0 3e-5\r\n1\r\n50 0 1\r\n",
       "2\n0\t0\t100   200 100\t\t200 1 1E-5 trailing words\n2 -1 300.25 400.5 301 399 0 3e-5 9 9\n"
       "1 extra\n 50 0 1",
-      "2\n0\n0\n100\n200\n100\n200\n1\n1e-5\n2\n-1\n300.25\n400.5\n301\n399\n0\n3e-5\n1\n50\n0\n1\n",
+      "2\n0\n0\n100\n200\n100\n200\n1\n1e-5\n2\n-1\n300.25\n400.5\n301\n399\n0\n3e-"
+      "5\n1\n50\n0\n1\n",
   };
   const nle::Scene want = Fixture();
   for (const std::string& text : spacings) {
@@ -196,7 +202,8 @@ TEST_F(SceneFileTest, ATokenThatIsNoNumberLoadsZerosFromThereOn) {
     int node_count;
   } cases[] = {
       {"letters in a real", "2\n0 0 1 2 3 4 1 0\n0 0 5 abc 7 8 1 0\n1\n6 0 1\n", 5, 0, 2},
-      {"fraction in an integer field", "2\n0 0 1 2 3 4 1 0\n1.5 0 5 6 7 8 1 0\n1\n6 0 1\n", 0, 0, 2},
+      {"fraction in an integer field", "2\n0 0 1 2 3 4 1 0\n1.5 0 5 6 7 8 1 0\n1\n6 0 1\n", 0, 0,
+       2},
       {"letters as the node count", "abc\n0 0 1 2 3 4 1 0\n", 0, 0, 0},
   };
   for (const auto& c : cases) {
@@ -266,9 +273,11 @@ TEST_F(SceneFileTest, FuzzedFilesLoadWithinTheTablesOrAreRefused) {
   ASSERT_TRUE(nle::SaveSceneFile(seed_scene, path));
   const std::string seed = ReadBytes(path);
 
-  const char* tokens[] = {"257", "258", "-1", "0", "1", "2", "3", "2147483648", "-2147483649",
-                          "1e9", "1e10", "-1e308", "-0.5", "1e-300", "1e400", "nan", "inf", "1.5", "x", "\n", "\t",
-                          " ", "\r\n", "00000000000000000000003", "4e-320", "+7"};
+  const char* tokens[] = {
+      "257",         "258", "-1",   "0",      "1",    "2",      "3",     "2147483648",
+      "-2147483649", "1e9", "1e10", "-1e308", "-0.5", "1e-300", "1e400", "nan",
+      "inf",         "1.5", "x",    "\n",     "\t",   " ",      "\r\n",  "00000000000000000000003",
+      "4e-320",      "+7"};
   std::mt19937 rng(20240611);
   constexpr int kInputs = 20000;
   int loaded = 0, refused = 0;
@@ -278,11 +287,21 @@ TEST_F(SceneFileTest, FuzzedFilesLoadWithinTheTablesOrAreRefused) {
     for (int e = 0; e < edits && !text.empty(); ++e) {
       const size_t at = rng() % text.size();
       switch (rng() % 5) {
-        case 0: text[at] = static_cast<char>(rng() % 256); break;
-        case 1: text.erase(at, 1 + rng() % 8); break;
-        case 2: text.insert(at, tokens[rng() % std::size(tokens)]); break;
-        case 3: text.insert(at, text.substr(rng() % text.size(), 1 + rng() % 40)); break;
-        case 4: text.resize(at); break;
+        case 0:
+          text[at] = static_cast<char>(rng() % 256);
+          break;
+        case 1:
+          text.erase(at, 1 + rng() % 8);
+          break;
+        case 2:
+          text.insert(at, tokens[rng() % std::size(tokens)]);
+          break;
+        case 3:
+          text.insert(at, text.substr(rng() % text.size(), 1 + rng() % 40));
+          break;
+        case 4:
+          text.resize(at);
+          break;
       }
     }
     WriteBytes(path, text);

@@ -42,7 +42,8 @@ TEST(EditorSubStep, GravityAddsOne256thPerSubStepToAFreeNode) {
   s.gravity = 0;
   const double vy = s.nodes[0].y - s.nodes[0].old_y;
   nle::EditorSubStep(s);
-  EXPECT_DOUBLE_EQ(s.nodes[0].y - s.nodes[0].old_y, vy) << "without gravity the fall keeps its speed";
+  EXPECT_DOUBLE_EQ(s.nodes[0].y - s.nodes[0].old_y, vy)
+      << "without gravity the fall keeps its speed";
 }
 
 TEST(EditorSubStep, PausedSceneNeitherFallsNorKeepsVelocity) {
@@ -94,8 +95,9 @@ TEST(EditorSubStep, LinkCorrectionIsSharedByMobility) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mobilities " << c.ma << ", " << c.mb);
-    nle::Scene s = MakeScene({Node(100, 100, c.ma, nle::PassThrough), Node(104, 100, c.mb, nle::PassThrough)},
-                             {{10, 0, 1}}, true);
+    nle::Scene s =
+        MakeScene({Node(100, 100, c.ma, nle::PassThrough), Node(104, 100, c.mb, nle::PassThrough)},
+                  {{10, 0, 1}}, true);
     nle::EditorSubStep(s);
     EXPECT_DOUBLE_EQ(s.nodes[0].x, c.want_ax);
     EXPECT_DOUBLE_EQ(s.nodes[1].x, c.want_bx);
@@ -169,8 +171,8 @@ TEST(EditorSubStep, NormalNodesSeparateToSixPixels) {
       {1, 1, nle::Normal, 106, 100, 106},  // exactly 6 apart: touching, not overlapping
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "mobilities " << c.mi << ", " << c.mj << ", kind " << c.kind_j
-                                    << ", x " << c.xj);
+    SCOPED_TRACE(testing::Message() << "mobilities " << c.mi << ", " << c.mj << ", kind "
+                                    << c.kind_j << ", x " << c.xj);
     nle::Scene s = MakeScene({Node(100, 100, c.mi), Node(c.xj, 100, c.mj, c.kind_j)}, {}, true);
     nle::EditorSubStep(s);
     EXPECT_DOUBLE_EQ(s.nodes[0].x, c.want_i);
@@ -198,9 +200,10 @@ TEST(EditorSubStep, NodeIsPushedOffALinkOnlyWhenItProjectsStrictlyInside) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    nle::Scene s = MakeScene({Node(100, 100, c.ends_mobility, nle::PassThrough),
-                              Node(120, 100, c.ends_mobility, nle::PassThrough), Node(c.kx, c.ky, 1, c.kind_k)},
-                             {{20, 0, 1}}, true);
+    nle::Scene s = MakeScene(
+        {Node(100, 100, c.ends_mobility, nle::PassThrough),
+         Node(120, 100, c.ends_mobility, nle::PassThrough), Node(c.kx, c.ky, 1, c.kind_k)},
+        {{20, 0, 1}}, true);
     nle::EditorSubStep(s);
     EXPECT_DOUBLE_EQ(s.nodes[2].y, c.want_ky);
     EXPECT_EQ(s.nodes[2].x, c.kx);
@@ -247,7 +250,8 @@ TEST(EditorSubStep, StagesRunInTheirOrder) {
 }
 
 TEST(EditorSubStep, DraggedNodeMovesATenthTowardThePointerAndPullsItsNeighbour) {
-  nle::Scene s = MakeScene({Node(100, 100, 0), Node(100, 110, 1, nle::PassThrough)}, {{10, 0, 1}}, true);
+  nle::Scene s =
+      MakeScene({Node(100, 100, 0), Node(100, 110, 1, nle::PassThrough)}, {{10, 0, 1}}, true);
   s.dragged_node = 0;
   s.pointer_x = 200;
   s.pointer_y = 300;
@@ -257,7 +261,8 @@ TEST(EditorSubStep, DraggedNodeMovesATenthTowardThePointerAndPullsItsNeighbour) 
   EXPECT_EQ(s.nodes[0].old_x, s.nodes[0].x);
   EXPECT_EQ(s.nodes[0].old_y, s.nodes[0].y);
   const double dx = s.nodes[1].x - s.nodes[0].x, dy = s.nodes[1].y - s.nodes[0].y;
-  EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 10, 1e-12) << "the free neighbour follows at rest length";
+  EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 10, 1e-12)
+      << "the free neighbour follows at rest length";
 }
 
 }  // namespace

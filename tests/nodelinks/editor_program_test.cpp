@@ -1,7 +1,6 @@
-// The editor driven headless: gestures, keys, selection, merge, delete, panels, the chooser with the
-// scene file, the drawing and the end.
+// The editor driven headless: gestures, keys, selection, merge, delete, panels, the chooser with
+// the scene file, the drawing and the end.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -168,7 +167,8 @@ TEST_F(EditorTest, GesturesNeedingASlotBeyondTheTablesAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     nle::Setup(s);
-    for (int i = 0; i < c.nodes; ++i) AddNode(5 + 3.0 * (i % 300), 20 + 20.0 * (i / 300), 1, nle::PassThrough);
+    for (int i = 0; i < c.nodes; ++i)
+      AddNode(5 + 3.0 * (i % 300), 20 + 20.0 * (i / 300), 1, nle::PassThrough);
     for (int l = 0; l < c.links; ++l) AddLink(0, 0, 6);
     Step(c.press_x, 20, 1);
     Step(c.press_x + 1, 700, 1);
@@ -184,7 +184,7 @@ TEST_F(EditorTest, GesturesNeedingASlotBeyondTheTablesAreRefused) {
 
 TEST_F(EditorTest, LoadWhileDrawingALinkDoesNotLetTheGestureLeaveTheTables) {
   AddNode(100, 100, 1);
-  Step(100, 100, 1);  // a link is being drawn from node 0
+  Step(100, 100, 1);         // a link is being drawn from node 0
   s.scene.link_count = 257;  // as a full scene loaded with the button held would leave it
   Step(300, 300, 1);
   Step(300, 300, 0);
@@ -216,15 +216,21 @@ TEST_F(EditorTest, NearestNodeKeys) {
   const Case cases[] = {
       {"m makes it pass through", {'m'}, [](auto& n) { return n.kind == nle::PassThrough; }},
       {"m twice makes it normal", {'m', 'm'}, [](auto& n) { return n.kind == nle::Normal; }},
-      {"r makes a rotor turning +1", {'r'}, [](auto& n) { return n.kind == nle::Rotor && n.spin_dir == 1; }},
-      {"r twice: normal, still +1", {'r', 'r'}, [](auto& n) { return n.kind == nle::Normal && n.spin_dir == 1; }},
+      {"r makes a rotor turning +1",
+       {'r'},
+       [](auto& n) { return n.kind == nle::Rotor && n.spin_dir == 1; }},
+      {"r twice: normal, still +1",
+       {'r', 'r'},
+       [](auto& n) { return n.kind == nle::Normal && n.spin_dir == 1; }},
       {"i reverses the turn", {'r', 'i'}, [](auto& n) { return n.spin_dir == -1; }},
       {"Up adds 1e-5", {0, 72}, [](auto& n) { return n.spin_step == 1e-5 + 1e-5; }},
       {"H acts as Up", {'H'}, [](auto& n) { return n.spin_step == 1e-5 + 1e-5; }},
       {"Down may reach 0", {0, 80}, [](auto& n) { return n.spin_step == 0; }},
       {"P acts as Down", {'P'}, [](auto& n) { return n.spin_step == 0; }},
       {"Space pins it at rest", {' '}, [](auto& n) { return n.mobility == 0 && n.old_x == n.x; }},
-      {"upper-case M does nothing", {'M'}, [](auto& n) { return n.kind == nle::Normal && n.mobility == 1; }},
+      {"upper-case M does nothing",
+       {'M'},
+       [](auto& n) { return n.kind == nle::Normal && n.mobility == 1; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -369,7 +375,7 @@ TEST_F(EditorTest, LengthPromptRelengthensEveryJoiningLink) {
   const Case cases[] = {
       {{'1', '2', '0', 13}, 120, true},
       {{'a', 'b', 'c', 13}, 0, true},
-      {{13}, 50, true},  // an empty text changes nothing
+      {{13}, 50, true},                                         // an empty text changes nothing
       {{'1', '2', '3', '4', '5', '6', '7', 13}, 123456, true},  // six characters end the line
   };
   for (const Case& c : cases) {
@@ -396,7 +402,7 @@ TEST_F(EditorTest, LengthPromptRelengthensEveryJoiningLink) {
 
 TEST(TypedLength, WholeTextMustBeANumberWithinTheSceneRange) {
   const std::pair<const char*, double> cases[] = {
-      {"120", 120}, {" 7.5", 7.5}, {"-2", -2}, {"1e3", 1000}, {"abc", 0},
+      {"120", 120}, {" 7.5", 7.5}, {"-2", -2},  {"1e3", 1000}, {"abc", 0},
       {"12x", 0},   {"1e999", 0},  {"9e99", 0}, {"1e9", 1e9},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(nle::TypedLength(text), value) << text;
@@ -426,7 +432,8 @@ TEST_F(EditorTest, HelpPanelDrawsOnTheShownPage) {
   EXPECT_NE(testhooks::PageValue(s.page, cx - 331, cy), kPaletteYellow);
   int black_in_title = 0;
   for (int y = cy - 130; y < cy - 114; ++y)
-    for (int x = cx - 320; x < cx - 220; ++x) black_in_title += testhooks::PageValue(s.page, x, y) == kPaletteBlack;
+    for (int x = cx - 320; x < cx - 220; ++x)
+      black_in_title += testhooks::PageValue(s.page, x, y) == kPaletteBlack;
   EXPECT_GT(black_in_title, 20);
 }
 
@@ -445,7 +452,8 @@ TEST_F(EditorTest, LengthPromptAppearsAtTheMidpointOnTheShownPage) {
   for (int y = 150; y < 166; ++y)
     for (int x = 200; x < 350; ++x) white += testhooks::PageValue(s.page, x, y) == kPaletteWhite;
   for (int y = 300; y < 316; ++y)
-    for (int x = 200; x < 350; ++x) white_elsewhere += testhooks::PageValue(s.page, x, y) == kPaletteWhite;
+    for (int x = 200; x < 350; ++x)
+      white_elsewhere += testhooks::PageValue(s.page, x, y) == kPaletteWhite;
   EXPECT_GT(white, 50) << "\"Lungime(50.00) = \" from (200, 150) on";
   EXPECT_EQ(white_elsewhere, 0);
   EXPECT_EQ(s.scene.links[0].rest, 50) << "an empty entry changes nothing";
@@ -453,10 +461,11 @@ TEST_F(EditorTest, LengthPromptAppearsAtTheMidpointOnTheShownPage) {
 
 TEST(SceneChooserNames, DefaultExtensionAndFilters) {
   const std::pair<const char*, const char*> names[] = {
-      {"scene", "scene.TXT"},       {"scene.txt", "scene.txt"}, {"scene.dat", "scene.dat"},
-      {"scene.", "scene.TXT"},      {"dir.d/scene", "dir.d/scene.TXT"}, {".hidden", ".hidden.TXT"},
+      {"scene", "scene.TXT"},  {"scene.txt", "scene.txt"},         {"scene.dat", "scene.dat"},
+      {"scene.", "scene.TXT"}, {"dir.d/scene", "dir.d/scene.TXT"}, {".hidden", ".hidden.TXT"},
   };
-  for (const auto& [typed, chosen] : names) EXPECT_EQ(nle::WithDefaultExtension(typed), chosen) << typed;
+  for (const auto& [typed, chosen] : names)
+    EXPECT_EQ(nle::WithDefaultExtension(typed), chosen) << typed;
   EXPECT_TRUE(nle::MatchesFilter("a.TXT", 0));
   EXPECT_TRUE(nle::MatchesFilter("a.txt", 0));
   EXPECT_FALSE(nle::MatchesFilter("a.txt.bak", 0));
@@ -473,7 +482,9 @@ class ChooserTest : public EditorTest {
     std::filesystem::create_directories(folder);
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
-  std::vector<int> Typed(const std::string& text) { return std::vector<int>(text.begin(), text.end()); }
+  std::vector<int> Typed(const std::string& text) {
+    return std::vector<int>(text.begin(), text.end());
+  }
   std::string folder;
 };
 

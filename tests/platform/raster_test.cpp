@@ -56,10 +56,9 @@ Page Window(const Page& big, int ox, int oy, int w, int h) {
   return p;
 }
 
-// Segments ---------------------------------------------------------------------------------------
-
-// From the centre of a 13x13 page to one end in each octant: 6 steps along the major axis, 2 across,
-// so the minor offsets are 0 0 1 1 1 2 2 (no step lies half-way).
+// --- Segments ---
+// From the centre of a 13x13 page to one end in each octant: 6 steps along the major axis, 2
+// across, so the minor offsets are 0 0 1 1 1 2 2 (no step lies half-way).
 struct SegmentCase {
   int x2, y2;
   PixelSet pixels;
@@ -132,20 +131,22 @@ TEST(RasterSegment, ThickPenWidensAcrossTheMinorAxis) {
                           }));
 }
 
-// Clipping ---------------------------------------------------------------------------------------
-
+// --- Clipping ---
 // The pixels of the one-pixel segment on a w x h page, computed column by column (or row by row)
 // from the segment's rule: step i along the major axis moves floor((2 i B + A) / (2 A)) across it.
 PixelSet SegmentReference(i64 x1, i64 y1, i64 x2, i64 y2, int w, int h) {
   PixelSet s;
   const bool xMajor = std::llabs(x2 - x1) >= std::llabs(y2 - y1);
-  const i64 a1 = xMajor ? x1 : y1, b1 = xMajor ? y1 : x1, a2 = xMajor ? x2 : y2, b2 = xMajor ? y2 : x2;
+  const i64 a1 = xMajor ? x1 : y1, b1 = xMajor ? y1 : x1, a2 = xMajor ? x2 : y2,
+            b2 = xMajor ? y2 : x2;
   const i64 A = std::llabs(a2 - a1), B = std::llabs(b2 - b1);
   const i64 sa = a2 < a1 ? -1 : 1, sb = b2 < b1 ? -1 : 1;
   for (i64 a = 0; a < (xMajor ? w : h); ++a) {
     const i64 i = (a - a1) * sa;
     if (i < 0 || i > A) continue;
-    const i64 k = A == 0 ? 0 : static_cast<i64>((2 * static_cast<__int128>(i) * B + A) / (2 * static_cast<__int128>(A)));
+    const i64 k = A == 0 ? 0
+                         : static_cast<i64>((2 * static_cast<__int128>(i) * B + A) /
+                                            (2 * static_cast<__int128>(A)));
     const i64 b = b1 + sb * k;
     if (b < 0 || b >= (xMajor ? h : w)) continue;
     s.insert(xMajor ? std::pair<int, int>(a, b) : std::pair<int, int>(b, a));
@@ -159,20 +160,20 @@ TEST(RasterClip, SegmentsFarOutsideDrawExactlyTheirInPagePixels) {
     int x1, y1, x2, y2;
   };
   const Case cases[] = {
-      {-big, -big, big, big},            // the diagonal through the page
-      {-big, -big / 2, big, big / 2},    // half slope: y = floor((x + 1) / 2)
-      {big, big / 2, -big, -big / 2},    // the same, given the other way round
-      {INT_MIN, 7, INT_MAX, 9},          // nearly horizontal, across the whole int range
-      {3, INT_MIN, 12, INT_MAX},         // nearly vertical
-      {-1000000000, big, 10, -10},       // steep: in through the bottom, out through the left edge
+      {-big, -big, big, big},          // the diagonal through the page
+      {-big, -big / 2, big, big / 2},  // half slope: y = floor((x + 1) / 2)
+      {big, big / 2, -big, -big / 2},  // the same, given the other way round
+      {INT_MIN, 7, INT_MAX, 9},        // nearly horizontal, across the whole int range
+      {3, INT_MIN, 12, INT_MAX},       // nearly vertical
+      {-1000000000, big, 10, -10},     // steep: in through the bottom, out through the left edge
       {INT_MAX, INT_MAX, INT_MIN, INT_MIN + 5},
-      {big, -big, -big + 7, big},        // anti-diagonal missing the page corner by a little
-      {5, 5, big, 3},                    // starting inside
-      {-big, -big, -big + 10, -big},     // wholly outside
+      {big, -big, -big + 7, big},     // anti-diagonal missing the page corner by a little
+      {5, 5, big, 3},                 // starting inside
+      {-big, -big, -big + 10, -big},  // wholly outside
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.x1) + "," + std::to_string(c.y1) + " " + std::to_string(c.x2) + "," +
-                 std::to_string(c.y2));
+    SCOPED_TRACE(std::to_string(c.x1) + "," + std::to_string(c.y1) + " " + std::to_string(c.x2) +
+                 "," + std::to_string(c.y2));
     Page p = MakePage(16, 16);
     RasterSegment(p, c.x1, c.y1, c.x2, c.y2, 1, 1);
     EXPECT_EQ(Drawn(p), SegmentReference(c.x1, c.y1, c.x2, c.y2, 16, 16));
@@ -210,8 +211,7 @@ TEST(RasterClip, ShapesOverTheEdgesMatchTheSameShapesOnABiggerPage) {
   }
 }
 
-// Circles ----------------------------------------------------------------------------------------
-
+// --- Circles ---
 TEST(RasterCircle, SmallRadii) {
   struct Case {
     int radius;
@@ -258,8 +258,8 @@ TEST(RasterCircle, AgreesWithTheIncrementalMidpointAlgorithm) {
   }
 }
 
-// Whether pixel (x, y) lies on the circle: one coordinate offset t within the octant (t <= X(t)) and
-// the other equal to X(t), the largest x with x (x - 1) < r^2 - t^2, found here by bisection.
+// Whether pixel (x, y) lies on the circle: one coordinate offset t within the octant (t <= X(t))
+// and the other equal to X(t), the largest x with x (x - 1) < r^2 - t^2, found here by bisection.
 bool OnCircle(i64 cx, i64 cy, i64 r, i64 x, i64 y) {
   auto octantX = [r](i64 t) {
     const __int128 d = static_cast<__int128>(r) * r - static_cast<__int128>(t) * t;
@@ -279,12 +279,12 @@ TEST(RasterClip, HugeCirclesDrawExactlyTheirInPagePixels) {
     int cx, cy, r;
   };
   const Case cases[] = {
-      {-2000000000, 8, 2000000005},  // its right-most column crosses the page
-      {8, 2000000000, 1999999995},   // its top crosses the page
-      {INT_MIN + 3, 8, INT_MAX},     // the largest radius: its right-most column is x = 2
+      {-2000000000, 8, 2000000005},           // its right-most column crosses the page
+      {8, 2000000000, 1999999995},            // its top crosses the page
+      {INT_MIN + 3, 8, INT_MAX},              // the largest radius: its right-most column is x = 2
       {1500000000, -1500000000, 2121320344},  // the 45-degree octant boundary reaches the page
-      {7, 7, 2000000000},            // centre inside, outline far away
-      {-1000000000, 5, 3},           // wholly outside
+      {7, 7, 2000000000},                     // centre inside, outline far away
+      {-1000000000, 5, 3},                    // wholly outside
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.cx) + "," + std::to_string(c.cy) + " r " + std::to_string(c.r));
@@ -298,8 +298,7 @@ TEST(RasterClip, HugeCirclesDrawExactlyTheirInPagePixels) {
   }
 }
 
-// Filled ellipses --------------------------------------------------------------------------------
-
+// --- Filled ellipses ---
 TEST(RasterFilledEllipse, FillsInsideAndOutlinesTheRing) {
   struct Case {
     int rx, ry;
@@ -307,13 +306,27 @@ TEST(RasterFilledEllipse, FillsInsideAndOutlinesTheRing) {
   };
   // Fill 'a', outline 'b', centre (4, 3).
   const Case cases[] = {
-      {3, 2, {".........", "....b....", "..bbabb..", ".baaaaab.", "..bbabb..", "....b....", "........."}},
-      {4, 3, {"....b....", "..bbabb..", ".baaaaab.", "baaaaaaab", ".baaaaab.", "..bbabb..", "....b...."}},
-      {0, 2, {".........", "....b....", "....b....", "....b....", "....b....", "....b....", "........."}},
-      {3, 0, {".........", ".........", ".........", ".bbbbbbb.", ".........", ".........", "........."}},
-      {0, 0, {".........", ".........", ".........", "....b....", ".........", ".........", "........."}},
-      {-1, 2, {".........", ".........", ".........", ".........", ".........", ".........", "........."}},
-      {2, -1, {".........", ".........", ".........", ".........", ".........", ".........", "........."}},
+      {3,
+       2,
+       {".........", "....b....", "..bbabb..", ".baaaaab.", "..bbabb..", "....b....", "........."}},
+      {4,
+       3,
+       {"....b....", "..bbabb..", ".baaaaab.", "baaaaaaab", ".baaaaab.", "..bbabb..", "....b...."}},
+      {0,
+       2,
+       {".........", "....b....", "....b....", "....b....", "....b....", "....b....", "........."}},
+      {3,
+       0,
+       {".........", ".........", ".........", ".bbbbbbb.", ".........", ".........", "........."}},
+      {0,
+       0,
+       {".........", ".........", ".........", "....b....", ".........", ".........", "........."}},
+      {-1,
+       2,
+       {".........", ".........", ".........", ".........", ".........", ".........", "........."}},
+      {2,
+       -1,
+       {".........", ".........", ".........", ".........", ".........", ".........", "........."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("rx " + std::to_string(c.rx) + " ry " + std::to_string(c.ry));
@@ -328,12 +341,14 @@ TEST(RasterFilledEllipse, FillsInsideAndOutlinesTheRing) {
 Color EllipseReference(i64 cx, i64 cy, i64 rx, i64 ry, i64 x, i64 y) {
   using u128 = unsigned __int128;
   auto inside = [&](i64 px, i64 py) {
-    const u128 dx = static_cast<u128>(std::llabs(px - cx)), dy = static_cast<u128>(std::llabs(py - cy));
+    const u128 dx = static_cast<u128>(std::llabs(px - cx)),
+               dy = static_cast<u128>(std::llabs(py - cy));
     const u128 rx2 = static_cast<u128>(rx) * rx, ry2 = static_cast<u128>(ry) * ry;
     return dx * dx * ry2 + dy * dy * rx2 <= rx2 * ry2;
   };
   if (!inside(x, y)) return kBack;
-  const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+  const bool edge =
+      !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
   return edge ? 2 : 1;
 }
 
@@ -343,27 +358,28 @@ TEST(RasterFilledEllipse, MatchesItsRulePixelByPixel) {
   };
   std::vector<Case> cases;
   for (int rx = 1; rx <= 13; rx += 3)
-    for (int ry = 1; ry <= 17; ry += 4) cases.push_back({rx + 1, ry + 1, rx, ry, 2 * rx + 3, 2 * ry + 3});
+    for (int ry = 1; ry <= 17; ry += 4)
+      cases.push_back({rx + 1, ry + 1, rx, ry, 2 * rx + 3, 2 * ry + 3});
   // Far outside the 16-bit range, crossing a 16x16 page.
   cases.push_back({-2000000000, 8, 2000000006, 7, 16, 16});
   cases.push_back({8, INT_MAX, 3, INT_MAX - 10, 16, 16});
-  cases.push_back({INT_MIN + 5, 8, INT_MAX, INT_MAX, 16, 16});  // the largest radii
+  cases.push_back({INT_MIN + 5, 8, INT_MAX, INT_MAX, 16, 16});                // the largest radii
   cases.push_back({1000000000, 1000000000, 1414213554, 1414213554, 16, 16});  // a quarter arc
   cases.push_back({1000000000, 8, 999999995, 40, 16, 16});  // only row 8 reaches the page
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.cx) + "," + std::to_string(c.cy) + " " + std::to_string(c.rx) + "x" +
-                 std::to_string(c.ry));
+    SCOPED_TRACE(std::to_string(c.cx) + "," + std::to_string(c.cy) + " " + std::to_string(c.rx) +
+                 "x" + std::to_string(c.ry));
     Page p = MakePage(c.w, c.h);
     RasterFilledEllipse(p, c.cx, c.cy, c.rx, c.ry, 1, 2);
     Page expected = MakePage(c.w, c.h);
     for (int y = 0; y < c.h; ++y)
-      for (int x = 0; x < c.w; ++x) expected.pixels[y * c.w + x] = EllipseReference(c.cx, c.cy, c.rx, c.ry, x, y);
+      for (int x = 0; x < c.w; ++x)
+        expected.pixels[y * c.w + x] = EllipseReference(c.cx, c.cy, c.rx, c.ry, x, y);
     EXPECT_EQ(ToPicture(p), ToPicture(expected));
   }
 }
 
-// Boxes ------------------------------------------------------------------------------------------
-
+// --- Boxes ---
 TEST(RasterBox, OutlineAndFillInEitherCornerOrder) {
   Page p = MakePage(12, 11);
   RasterBoxOutline(p, 5, 3, 1, 1, 1, 1);  // corners given bottom-right first
@@ -395,12 +411,11 @@ TEST(RasterBox, FarCornersFillOrFrameOnlyWhatIsOnThePage) {
   EXPECT_TRUE(Drawn(q).empty());
 }
 
-// Nothing outside the page -----------------------------------------------------------------------
-
+// --- Nothing outside the page ---
 TEST(RasterClip, RandomShapesNeverWritePastThePage) {
   // The page's pixel table is given a tail beyond width * height: a write past the last row would
-  // land there. Writes left or right of a row would land in a neighbouring row and are caught by the
-  // comparisons above; the sanitizer build catches anything before the table.
+  // land there. Writes left or right of a row would land in a neighbouring row and are caught by
+  // the comparisons above; the sanitizer build catches anything before the table.
   constexpr int kW = 12, kH = 10, kTail = 64;
   constexpr Color kGuard = 77;
   Page p = MakePage(kW, kH);
@@ -408,23 +423,39 @@ TEST(RasterClip, RandomShapesNeverWritePastThePage) {
   std::mt19937 gen(12345);
   auto coord = [&gen]() -> int {
     switch (gen() % 4) {
-      case 0: return static_cast<int>(gen() % 40) - 14;                      // near the page
-      case 1: return static_cast<int>(gen());                                 // any int
-      case 2: return gen() % 2 ? INT_MAX - static_cast<int>(gen() % 4) : INT_MIN + static_cast<int>(gen() % 4);
-      default: return static_cast<int>(gen() % 140000) - 70000;               // beyond 16 bits
+      case 0:
+        return static_cast<int>(gen() % 40) - 14;  // near the page
+      case 1:
+        return static_cast<int>(gen());  // any int
+      case 2:
+        return gen() % 2 ? INT_MAX - static_cast<int>(gen() % 4)
+                         : INT_MIN + static_cast<int>(gen() % 4);
+      default:
+        return static_cast<int>(gen() % 140000) - 70000;  // beyond 16 bits
     }
   };
   for (int n = 0; n < 20000; ++n) {
     const int a = coord(), b = coord(), c = coord(), d = coord();
     switch (n % 5) {
-      case 0: RasterSegment(p, a, b, c, d, 1, n % 2 ? 3 : 1); break;
-      case 1: RasterCircle(p, a, b, std::abs(c % 100000), 2); break;
-      case 2: RasterFilledEllipse(p, a, b, std::abs(c % 100000), std::abs(d % 100000), 3, 4); break;
-      case 3: RasterBoxOutline(p, a, b, c, d, 5, 3); break;
-      default: RasterFillBox(p, a, b, c, d, 6); break;
+      case 0:
+        RasterSegment(p, a, b, c, d, 1, n % 2 ? 3 : 1);
+        break;
+      case 1:
+        RasterCircle(p, a, b, std::abs(c % 100000), 2);
+        break;
+      case 2:
+        RasterFilledEllipse(p, a, b, std::abs(c % 100000), std::abs(d % 100000), 3, 4);
+        break;
+      case 3:
+        RasterBoxOutline(p, a, b, c, d, 5, 3);
+        break;
+      default:
+        RasterFillBox(p, a, b, c, d, 6);
+        break;
     }
   }
-  for (int i = kW * kH; i < kW * kH + kTail; ++i) ASSERT_EQ(p.pixels[i], kGuard) << "tail slot " << i;
+  for (int i = kW * kH; i < kW * kH + kTail; ++i)
+    ASSERT_EQ(p.pixels[i], kGuard) << "tail slot " << i;
 }
 
 }  // namespace

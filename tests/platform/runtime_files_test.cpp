@@ -135,11 +135,13 @@ TEST_F(TextFileTest, ABadTokenReadsZeroAndPoisonsLaterReadsUntilTaken) {
     int error;  // 106 not a number of the kind, 201 a number out of range or a non-finite word
   };
   const Case cases[] = {
-      {"1.5", true, 106},   {"abc", true, 106},   {"12abc", true, 106},
-      {"9223372036854775808", true, 201},         {"-", true, 106},
-      {huge, true, 106},    {"abc", false, 106},  {"1e400", false, 201},
-      {"inf", false, 201},  {"-Infinity", false, 201}, {"nan", false, 201},
-      {"NaN", true, 201},   {"1,5", false, 106},  {"0." + huge, false, 106},
+      {"1.5", true, 106},   {"abc", true, 106},
+      {"12abc", true, 106}, {"9223372036854775808", true, 201},
+      {"-", true, 106},     {huge, true, 106},
+      {"abc", false, 106},  {"1e400", false, 201},
+      {"inf", false, 201},  {"-Infinity", false, 201},
+      {"nan", false, 201},  {"NaN", true, 201},
+      {"1,5", false, 106},  {"0." + huge, false, 106},
   };
   for (const Case& c : cases) {
     TextFile f = OpenText(c.token + " 7\r\n8 2.5");

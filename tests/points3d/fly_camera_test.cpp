@@ -28,17 +28,61 @@ struct StartCase {
 
 TEST(StartFlyCamera, SettingsOfTheFivePrograms) {
   const StartCase cases[] = {
-      {"box_bodies_3d", &BoxBodies3dFly, {0, -500, -10}, {0, 10, -500}, {0, -0.02, 0.9998}, {1, 0, 0},
-       {0, 0.9998, 0.02}, 1.1, 1, 5.0, false},
-      {"fluid_cube_wire", &FluidCubeWireFly, {300, 500, -200}, {300, 200, 500},
-       {-0.4867, -0.3244, -0.8111}, {-0.8575, 0, 0.5145}, {-0.1669, 0.9459, -0.2782}, 5.5, 2, 10.0,
+      {"box_bodies_3d",
+       &BoxBodies3dFly,
+       {0, -500, -10},
+       {0, 10, -500},
+       {0, -0.02, 0.9998},
+       {1, 0, 0},
+       {0, 0.9998, 0.02},
+       1.1,
+       1,
+       5.0,
        false},
-      {"wave_tank", &WaveTankFly, {0, 50, 50}, {0, -50, 50}, {0, 0.7071, -0.7071}, {-1, 0, 0},
-       {0, 0.7071, 0.7071}, 5.5, 2, 5.0, true},
-      {"wave_sheet_wire", &WaveSheetWireFly, {0, -500, 0}, {0, 0, -500}, {0, 0, 1}, {1, 0, 0},
-       {0, 1, 0}, 2.1, 1, 1.0, false},
-      {"blob_volume_wire", &BlobVolumeWireFly, {0, 1, 80}, {0, -80, 1}, {0, 0.9999, -0.0125},
-       {-1, 0, 0}, {0, 0.0125, 0.9999}, 2.1, 2, 2.0, true},
+      {"fluid_cube_wire",
+       &FluidCubeWireFly,
+       {300, 500, -200},
+       {300, 200, 500},
+       {-0.4867, -0.3244, -0.8111},
+       {-0.8575, 0, 0.5145},
+       {-0.1669, 0.9459, -0.2782},
+       5.5,
+       2,
+       10.0,
+       false},
+      {"wave_tank",
+       &WaveTankFly,
+       {0, 50, 50},
+       {0, -50, 50},
+       {0, 0.7071, -0.7071},
+       {-1, 0, 0},
+       {0, 0.7071, 0.7071},
+       5.5,
+       2,
+       5.0,
+       true},
+      {"wave_sheet_wire",
+       &WaveSheetWireFly,
+       {0, -500, 0},
+       {0, 0, -500},
+       {0, 0, 1},
+       {1, 0, 0},
+       {0, 1, 0},
+       2.1,
+       1,
+       1.0,
+       false},
+      {"blob_volume_wire",
+       &BlobVolumeWireFly,
+       {0, 1, 80},
+       {0, -80, 1},
+       {0, 0.9999, -0.0125},
+       {-1, 0, 0},
+       {0, 0.0125, 0.9999},
+       2.1,
+       2,
+       2.0,
+       true},
   };
   for (const StartCase& c : cases) {
     SCOPED_TRACE(c.program);
@@ -100,13 +144,29 @@ TEST(ProjectSegment, NearPlaneCutAndProjectionIn800x600) {
   const ProjectCase cases[] = {
       {"both ends behind the plane", {0, 0, 9.99}, {50, 50, 2}, false, {}},
       // (-30, 0, 0)-(30, 20, 20) is cut at t = 1/2, at (0, 10, 10): x = 399.5 rounds to 400.
-      {"first end behind: cut exactly at the plane", {-30, 0, 0}, {30, 20, 20}, true, {400, 699, 999, 699}},
-      {"second end behind: cut exactly at the plane", {30, 20, 20}, {-30, 0, 0}, true, {999, 699, 400, 699}},
+      {"first end behind: cut exactly at the plane",
+       {-30, 0, 0},
+       {30, 20, 20},
+       true,
+       {400, 699, 999, 699}},
+      {"second end behind: cut exactly at the plane",
+       {30, 20, 20},
+       {-30, 0, 0},
+       true,
+       {999, 699, 400, 699}},
       // Both ends exactly at depth 10: neither counts as behind, so the segment is drawn.
       {"both ends exactly on the plane", {10, 0, 10}, {-10, 4, 10}, true, {799, 300, 0, 459}},
-      {"points on the axis land on the centre", {0, 0, 10}, {0, 0, 1e6}, true, {400, 300, 400, 300}},
+      {"points on the axis land on the centre",
+       {0, 0, 10},
+       {0, 0, 1e6},
+       true,
+       {400, 300, 400, 300}},
       // One end just past the plane and far off the axis: clipped to the window (8-pixel margin).
-      {"huge projection is clipped, not wrapped", {1e6, 0, 10}, {0, 0, 100}, true, {807, 300, 400, 300}},
+      {"huge projection is clipped, not wrapped",
+       {1e6, 0, 10},
+       {0, 0, 100},
+       true,
+       {807, 300, 400, 300}},
       {"huge diagonal keeps its slope", {-1e6, -1e6, 10}, {1e6, 1e6, 10}, true, {92, -8, 707, 607}},
       {"huge and wholly off the window draws nothing", {1e6, 1e6, 10}, {1e6, 2e6, 10}, false, {}},
   };
@@ -160,11 +220,12 @@ TEST(TurnFlyCamera, OnlyTheTurnButtonAloneTurnsAndLaterDragsUseTheLastFrame) {
     bool turns;
   };
   const Case cases[] = {
-      {2, 2, true}, {2, 2 | 8, false}, {2, 2 | 16, false}, {2, 3, false}, {2, 1, false},
-      {2, 0, false}, {1, 1, true}, {1, 1 | 8, false}, {1, 2, false},
+      {2, 2, true},  {2, 2 | 8, false}, {2, 2 | 16, false}, {2, 3, false}, {2, 1, false},
+      {2, 0, false}, {1, 1, true},      {1, 1 | 8, false},  {1, 2, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "turn button " << c.turnButton << ", buttons " << c.buttons);
+    SCOPED_TRACE(::testing::Message()
+                 << "turn button " << c.turnButton << ", buttons " << c.buttons);
     FlyCamera cam;
     StartFlyCamera(cam, {{300, 500, -200}, 5.5, c.turnButton, 10.0, false});
     const Vec3 forward = cam.forward;
@@ -219,9 +280,9 @@ TEST_F(FlyCameraWindow, HeldKeysMoveByStepAndAddUp) {
     double alongForward, alongDown, alongRight;
   };
   const Case cases[] = {
-      {{}, 0, 0, 0},          {{38}, 1, 0, 0},  {{40}, -1, 0, 0}, {{38, 40}, 0, 0, 0},
-      {{65}, 0, -1, 0},       {{90}, 0, 1, 0},  {{37}, 0, 0, -1}, {{39}, 0, 0, 1},
-      {{38, 39}, 1, 0, 1},    {{65, 90, 37}, 0, 0, -1},
+      {{}, 0, 0, 0},       {{38}, 1, 0, 0},          {{40}, -1, 0, 0}, {{38, 40}, 0, 0, 0},
+      {{65}, 0, -1, 0},    {{90}, 0, 1, 0},          {{37}, 0, 0, -1}, {{39}, 0, 0, 1},
+      {{38, 39}, 1, 0, 1}, {{65, 90, 37}, 0, 0, -1},
   };
   for (const Case& c : cases) {
     FlyCamera cam;

@@ -1,4 +1,5 @@
-// The pendulum program driven headless: start state, frames of both integrators, keys, drawing, end.
+// The pendulum program driven headless: start state, frames of both integrators, keys, drawing,
+// end.
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -20,7 +21,8 @@ struct FrameResult {
   double px, py, vx, vy;
 };
 constexpr FrameResult kEulerFrame{336.5768618441, 531.1697509635, 1382.197323300, 22846.41947870};
-constexpr FrameResult kRungeKuttaFrame{325.7287549405, 435.4827994387, 937.7817687325, 26971.60284944};
+constexpr FrameResult kRungeKuttaFrame{325.7287549405, 435.4827994387, 937.7817687325,
+                                       26971.60284944};
 
 void ExpectBob(const PointState& bob, const FrameResult& r) {
   EXPECT_NEAR(bob.pos.x, r.px, 1e-9 * std::fabs(r.px));

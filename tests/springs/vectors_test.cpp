@@ -17,11 +17,11 @@ TEST(VectorAngle, QuadrantsAxesAndZeroVector) {
     double y, x, expected;
   };
   const Case cases[] = {
-      {1, 0, kPi / 2},         {-1, 0, 1.5 * kPi},       {0, 0, 1.5 * kPi},
-      {-0.0, 0, 1.5 * kPi},    {1, -0.0, kPi / 2},       {0, 1, 0},
-      {0, -1, kPi},            {-1, 1, -kPi / 4},        {1, -1, 3 * kPi / 4},
-      {-1, -1, 5 * kPi / 4},   {1, 1, kPi / 4},          {4, 3, std::atan(4.0 / 3.0)},
-      {-1, 1e-300, -kPi / 2},  {1, -1e-300, kPi / 2},
+      {1, 0, kPi / 2},        {-1, 0, 1.5 * kPi},    {0, 0, 1.5 * kPi},
+      {-0.0, 0, 1.5 * kPi},   {1, -0.0, kPi / 2},    {0, 1, 0},
+      {0, -1, kPi},           {-1, 1, -kPi / 4},     {1, -1, 3 * kPi / 4},
+      {-1, -1, 5 * kPi / 4},  {1, 1, kPi / 4},       {4, 3, std::atan(4.0 / 3.0)},
+      {-1, 1e-300, -kPi / 2}, {1, -1e-300, kPi / 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "y=" << c.y << " x=" << c.x);

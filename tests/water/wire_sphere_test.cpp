@@ -67,9 +67,9 @@ TEST(WireSphere, TenDecagonsThroughBothPoles) {
   const std::vector<Segment> s = Segments(c, 2.0, 10);
   ASSERT_EQ(s.size(), 100u);
   for (int k = 0; k < 10; ++k) {
-    ExpectAt(s[10 * k].earlier, {0, 0, 2});      // every circle starts at the top pole
-    ExpectAt(s[10 * k + 4].later, {0, 0, -2});   // and passes the bottom one halfway
-    ExpectAt(s[10 * k + 9].later, {0, 0, 2});    // and closes on the top pole
+    ExpectAt(s[10 * k].earlier, {0, 0, 2});     // every circle starts at the top pole
+    ExpectAt(s[10 * k + 4].later, {0, 0, -2});  // and passes the bottom one halfway
+    ExpectAt(s[10 * k + 9].later, {0, 0, 2});   // and closes on the top pole
     for (int i = 0; i < 10; ++i) EXPECT_NEAR(Length(s[10 * k + i].later), 2.0, 1e-12);
   }
   EXPECT_TRUE(Segments(c, 2.0, 0).empty());
