@@ -10,19 +10,6 @@
 
 using namespace runtime_detail;
 
-namespace {
-
-bool Usable(const BlockFile& file) {
-  if (IoErrorPending()) return false;
-  if (file.handle == nullptr) {
-    SetIoError(kFileNotOpen);
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 void FileBindName(BlockFile& file, const std::string& name) {
   if (file.handle != nullptr) {
     std::fclose(file.handle);
@@ -47,7 +34,7 @@ void FileOpenExisting(BlockFile& file, int64_t recordSize) {
 }
 
 void FileReadBlock(BlockFile& file, void* buffer, int64_t count) {
-  if (!Usable(file) || count <= 0) return;
+  if (!FileUsable(file.handle) || count <= 0) return;
   // A request larger than memory can hold cannot be satisfied: it is a short read.
   if (count > std::numeric_limits<int64_t>::max() / file.recordSize) {
     SetIoError(kReadError);
@@ -59,7 +46,7 @@ void FileReadBlock(BlockFile& file, void* buffer, int64_t count) {
 }
 
 void FileSeekRecord(BlockFile& file, int64_t record) {
-  if (!Usable(file)) return;
+  if (!FileUsable(file.handle)) return;
   // A position before the start or beyond what an offset can address is refused as a read error.
   if (record < 0 || record > std::numeric_limits<off_t>::max() / file.recordSize ||
       fseeko(file.handle, static_cast<off_t>(record * file.recordSize), SEEK_SET) != 0) {
@@ -68,7 +55,7 @@ void FileSeekRecord(BlockFile& file, int64_t record) {
 }
 
 int64_t FileSizeRecords(BlockFile& file) {
-  if (!Usable(file)) return 0;
+  if (!FileUsable(file.handle)) return 0;
   struct stat info {};
   if (fstat(fileno(file.handle), &info) != 0) {
     SetIoError(kReadError);

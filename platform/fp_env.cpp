@@ -42,12 +42,16 @@ void OnFloatTrap(int, siginfo_t* info, void*) {
 
 }  // namespace
 
-void EnableFloatTraps() {
+void InstallRunErrorReport() {
   struct sigaction action {};
   action.sa_sigaction = OnFloatTrap;
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
   sigaction(SIGFPE, &action, nullptr);
+}
+
+void EnableFloatTraps() {
+  InstallRunErrorReport();
   // Flags left raised by earlier code must not fire the moment the traps are unmasked.
   feclearexcept(FE_ALL_EXCEPT);
   // Covers both the SSE unit (double) and the x87 unit (long double).

@@ -5,6 +5,9 @@
 
 #include <cfenv>
 
+// Installs the SIGFPE handler that reports "Runtime error N at $address" and exits with code N, so
+// an integer division by zero is reported even where the floating-point exceptions stay masked.
+void InstallRunErrorReport();
 // Installs the SIGFPE handler that reports "Runtime error N at $address" and exits with code N, and
 // unmasks division by zero, invalid operation and overflow on the calling thread.
 void EnableFloatTraps();

@@ -84,17 +84,20 @@ void LayKitDrawingOver() {
 using kit::state;
 
 void SelectGLTarget(int target) {
-  if (!state.window) return;
+  if (!state.open) return;
   FloatTrapsMasked masked;
   if (target == 0) {
-    SDL_GL_MakeCurrent(state.window, nullptr);
+    if (state.window) SDL_GL_MakeCurrent(state.window, nullptr);
     return;
   }
-  if (!state.glWindow) kit::CreateWindow(true);  // a window for OpenGL must be made as one
+  // A window for OpenGL must be made as one; the program's first kit call after opening its
+  // window is this one, so the plain window was never made and the user sees one window.
+  if (!state.glWindow) kit::CreateWindow(true);
   if (!state.glContext) {
     state.glContext = SDL_GL_CreateContext(state.window);
     if (!state.glContext) {
-      std::fprintf(stderr, "The OpenGL context cannot be created: %s\n", SDL_GetError());
+      std::fprintf(stderr, "This program needs OpenGL, and the display offers none: %s\n",
+                   SDL_GetError());
       std::exit(1);
     }
   }
@@ -112,10 +115,13 @@ void SetRefreshMode(int mode) {
     FloatTrapsMasked masked;
     if (GLLibrariesLoaded()) kit::LayKitDrawingOver();
     if (state.captureGL && GLLibrariesLoaded()) kit::CaptureFrame();
-    // Programs redraw every frame: a frame that is not swapped in is replaced by the next.
-    if (!state.testMode && kit::GLFrameDue(state.lastPresentMs, kit::NowMs())) {
-      SDL_GL_SwapWindow(state.window);
-    }
+  }
+  // Paced to the display, and every frame is swapped in.
+  kit::PaceFrame();
+  if (!state.testMode) {
+    FloatTrapsMasked masked;
+    SDL_GL_SwapWindow(state.window);
   }
   kit::PumpIfDue();
+  kit::PacedCallReturns();
 }

@@ -58,8 +58,8 @@ void DrawTextAt(int x, int y, const std::string& text);
 // 107.
 bool KeyWaiting();
 int NextKey();  // waits for a key code (0..255)
-// Reads a line typed into the window, echoed at the pen position; Backspace edits; Enter or
-// reaching maxLength characters ends it. text receives the line without the Enter.
+// Reads a line typed into the window, echoed at the pen position; Backspace edits; only Enter ends
+// it, and characters beyond maxLength are refused. text receives the line without the Enter.
 void ReadLineInWindow(std::string& text, int maxLength);
 // As of the last mouse event over the window; buttons: 1 left, 2 right, 4 middle, 8 Shift, 16 Ctrl.
 int MouseX();

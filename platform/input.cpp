@@ -60,6 +60,34 @@ int ExtendedScanCode(SDL_Keycode sym) {
   }
 }
 
+// The keypad's navigation keys, which it gives while NumLock is off, as their main-block twins.
+SDL_Keycode KeypadNavigation(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_KP_8:
+      return SDLK_UP;
+    case SDLK_KP_2:
+      return SDLK_DOWN;
+    case SDLK_KP_4:
+      return SDLK_LEFT;
+    case SDLK_KP_6:
+      return SDLK_RIGHT;
+    case SDLK_KP_7:
+      return SDLK_HOME;
+    case SDLK_KP_1:
+      return SDLK_END;
+    case SDLK_KP_9:
+      return SDLK_PAGEUP;
+    case SDLK_KP_3:
+      return SDLK_PAGEDOWN;
+    case SDLK_KP_0:
+      return SDLK_INSERT;
+    case SDLK_KP_PERIOD:
+      return SDLK_DELETE;
+    default:
+      return SDLK_UNKNOWN;
+  }
+}
+
 // F1..F10 as 0..9, or -1.
 int FunctionKeyIndex(SDL_Keycode sym) {
   if (sym >= SDLK_F1 && sym <= SDLK_F10) return static_cast<int>(sym - SDLK_F1);
@@ -100,6 +128,9 @@ int KeyDownCodes(SDL_Keycode sym, uint16_t modifiers, uint8_t out[2]) {
     out[1] = static_cast<uint8_t>((alt ? 104 : ctrl ? 94 : shift ? 84 : 59) + f);
     return 2;
   }
+  if (!(modifiers & KMOD_NUM) && KeypadNavigation(sym) != SDLK_UNKNOWN) {
+    sym = KeypadNavigation(sym);
+  }
   const int scan = ExtendedScanCode(sym);
   if (scan != 0) {
     out[0] = 0;
@@ -109,8 +140,30 @@ int KeyDownCodes(SDL_Keycode sym, uint16_t modifiers, uint8_t out[2]) {
   return 0;  // printable keys arrive as text input
 }
 
-int VirtualKeyOf(SDL_Scancode sc) {
-  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 65 + (sc - SDL_SCANCODE_A);
+int VirtualKeyOf(const SDL_Keysym& key) {
+  // Letters follow the key's label on the user's layout, not its place on a US keyboard.
+  if (key.sym >= SDLK_a && key.sym <= SDLK_z) return 65 + static_cast<int>(key.sym - SDLK_a);
+  if (!(key.mod & KMOD_NUM)) {
+    switch (KeypadNavigation(key.sym)) {
+      case SDLK_UP:
+        return 38;
+      case SDLK_DOWN:
+        return 40;
+      case SDLK_LEFT:
+        return 37;
+      case SDLK_RIGHT:
+        return 39;
+      case SDLK_INSERT:
+        return 45;
+      case SDLK_DELETE:
+        return 46;
+      default:
+        break;
+    }
+  }
+  const SDL_Scancode sc = key.scancode;
+  // A letter key whose label is no Latin letter on this layout has no letter code.
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 0;
   if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return 49 + (sc - SDL_SCANCODE_1);
   if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return 112 + (sc - SDL_SCANCODE_F1);
   switch (sc) {
@@ -182,6 +235,16 @@ void AppendLatin1(const char* utf8, KeyRing& ring) {
 
 constexpr uint8_t kClosePair[2] = {0, 107};
 
+namespace {
+// The pointer belongs to the window: a drag that leaves it goes on reporting positions outside
+// the client area, which keep the last position inside instead.
+void KeepPointerIfOver(int x, int y) {
+  if (x < 0 || y < 0 || x >= state.width || y >= state.height) return;
+  state.mouseX = x;
+  state.mouseY = y;
+}
+}  // namespace
+
 void HandleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN: {
@@ -189,26 +252,29 @@ void HandleEvent(const SDL_Event& e) {
       uint8_t codes[2];
       const int n = KeyDownCodes(e.key.keysym.sym, e.key.keysym.mod, codes);
       state.keys.PushAll(codes, n);
-      if (const int vk = VirtualKeyOf(e.key.keysym.scancode)) state.held[vk] = true;
+      if (const int vk = VirtualKeyOf(e.key.keysym)) state.held[vk] = true;
       break;
     }
-    case SDL_KEYUP:
+    case SDL_KEYUP: {
       state.modifiers = e.key.keysym.mod;
-      if (const int vk = VirtualKeyOf(e.key.keysym.scancode)) state.held[vk] = false;
+      SDL_Keysym key = e.key.keysym;
+      if (const int vk = VirtualKeyOf(key)) state.held[vk] = false;
+      // A keypad key let go after NumLock was switched on releases its navigation code too.
+      key.mod &= ~KMOD_NUM;
+      if (const int vk = VirtualKeyOf(key)) state.held[vk] = false;
       break;
+    }
     case SDL_TEXTINPUT:
       AppendLatin1(e.text.text, state.keys);
       break;
     case SDL_MOUSEMOTION:
-      state.mouseX = e.motion.x;
-      state.mouseY = e.motion.y;
+      KeepPointerIfOver(e.motion.x, e.motion.y);
       state.sdlButtons = e.motion.state;
       state.mouseButtons = MouseButtonSet(state.sdlButtons, state.modifiers);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      state.mouseX = e.button.x;
-      state.mouseY = e.button.y;
+      KeepPointerIfOver(e.button.x, e.button.y);
       if (e.type == SDL_MOUSEBUTTONDOWN) {
         state.sdlButtons |= SDL_BUTTON(e.button.button);
       } else {
@@ -237,6 +303,7 @@ void HandleEvent(const SDL_Event& e) {
 }
 
 void PumpAllEvents() {
+  EnsureWindow();
   if (!state.window) return;
   FloatTrapsMasked masked;
   SDL_Event e;
@@ -245,7 +312,7 @@ void PumpAllEvents() {
 
 void PumpIfDue() {
   // Tests drive input themselves (testhooks::PumpEvents); nothing arrives behind their back.
-  if (state.testMode || !state.window) return;
+  if (state.testMode || !state.open) return;
   const uint64_t now = NowMs();
   if (now == state.lastPumpMs) return;
   state.lastPumpMs = now;
@@ -255,6 +322,7 @@ void PumpIfDue() {
 
 // Blocks until an event arrives or the next presentation is due, presenting while it waits.
 void WaitForInput() {
+  EnsureWindow();
   if (!state.window) {
     SDL_Delay(static_cast<uint32_t>(kPresentIntervalMs));
     return;

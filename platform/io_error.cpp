@@ -44,6 +44,15 @@ int OpenErrorFromErrno(int err, const char* name) {
   }
 }
 
+bool FileUsable(const std::FILE* handle) {
+  if (IoErrorPending()) return false;
+  if (handle == nullptr) {
+    SetIoError(kFileNotOpen);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace runtime_detail
 
 int TakeIoError() {

@@ -19,7 +19,8 @@ namespace kit {
 constexpr int kPageCount = 4;
 constexpr int kKeyRingCapacity =
     1024;  // codes beyond it are dropped, as a full keyboard buffer would
-constexpr uint64_t kPresentIntervalMs = 16;  // about the display rate
+constexpr uint64_t kPresentIntervalMs = 16;    // how often drawing on the shown page is presented
+constexpr uint64_t kDefaultRefreshUs = 16667;  // 60 Hz, when the display does not say
 
 // The key codes typed but not yet read, oldest first.
 struct KeyRing {
@@ -43,7 +44,8 @@ struct KitState {
   // The shown page as it was when the OpenGL context was selected: kit drawing onto the shown page
   // since then is laid over the next OpenGL frame, and the page goes back to this afterwards.
   std::vector<Color> glUnderlay;
-  bool open = false;
+  bool open = false;       // between OpenGraphWindow and CloseGraphWindow
+  int windowsCreated = 0;  // over the process's life
 
   // Colour mode and size.
   bool paletteMode = true;
@@ -81,6 +83,9 @@ struct KitState {
   // Timing of presentation and event pumping.
   uint64_t lastPresentMs = 0;
   uint64_t lastPumpMs = 0;
+  // Frame pacing: when the last paced flip or present returned, and the display's interval.
+  uint64_t lastPacedUs = 0;
+  uint64_t refreshUs = kDefaultRefreshUs;
 
   // Test mode.
   bool testMode = false;
@@ -95,8 +100,10 @@ extern KitState state;
 // scan code). Characters that come as text input (letters, digits, punctuation, Space) give none
 // here.
 int KeyDownCodes(SDL_Keycode sym, uint16_t modifiers, uint8_t out[2]);
-// The Windows virtual-key code of a physical key, 0 when it has none the programs poll.
-int VirtualKeyOf(SDL_Scancode scancode);
+// The Windows virtual-key code of a key, 0 when it has none the programs poll: letters by the
+// key's label on the user's layout, the keypad's navigation keys (NumLock off) as the arrows,
+// Insert and Delete, every other key by its place.
+int VirtualKeyOf(const SDL_Keysym& key);
 // Mouse button set: 1 left, 2 right, 4 middle from an SDL button mask, plus 8 Shift and 16 Ctrl.
 int MouseButtonSet(uint32_t sdlButtonMask, uint16_t modifiers);
 // Appends the Latin-1 codes of UTF-8 text (characters above 255 are dropped).
@@ -113,23 +120,25 @@ uint64_t NowMs();
 // kPresentIntervalMs old. Does nothing in test mode or for an OpenGL window.
 void PresentIfDue();
 void PresentNow();  // presents the shown page unconditionally (software window, not in test mode)
-// The OpenGL frames' schedule: whether a frame finished at now is swapped in, base being the time
-// the last swap counts from (advanced when it is). A frame that comes sooner than the display can
-// show it is not swapped in. The next swap falls due one display interval after the last one fell
-// due, not after it happened, so a program running a little faster than the display still has a
-// frame shown about every interval rather than every other frame; after a longer gap the schedule
-// starts afresh from now.
-inline bool GLFrameDue(uint64_t& base, uint64_t now) {
-  if (now - base < kPresentIntervalMs) return false;
-  const uint64_t due = base + kPresentIntervalMs;
-  base = now - due < kPresentIntervalMs ? due : now;
-  return true;
-}
-// Makes sure SDL's video subsystem is up (once per process; SDL_Quit runs at exit).
+uint64_t NowUs();
+// Whether page flips and OpenGL presents are paced: never in test mode, nor with FRAME_PACING=off
+// in the environment (for measurements).
+bool PacingOn();
+// Paced calls (a page flip, an OpenGL present) return no sooner than one refresh interval after
+// the previous one returned: PaceFrame waits for that moment (events keep flowing meanwhile; a
+// frame that already took longer is not delayed), PacedCallReturns marks the return.
+void PaceFrame();
+void PacedCallReturns();
+// Makes sure SDL's video subsystem is up (once per process; SDL_Quit runs at exit). Without a
+// display to talk to, says so in one line and ends the process.
 void EnsureVideo();
 // Creates (or recreates) the window for the current size and caption; opengl selects an OpenGL
 // window.
 void CreateWindow(bool opengl);
+// The window is made when it is first needed (to show something, or for events), not by
+// OpenGraphWindow itself, so a program that selects OpenGL next gets one OpenGL window and never
+// a plain one before it.
+void EnsureWindow();
 void DestroyWindow();
 // Releases the OpenGL context, if any (the window stays).
 void DestroyGLContext();

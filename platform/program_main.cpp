@@ -25,8 +25,10 @@ void StartOpenGLLibraries(const char* glLibrary, const char* gluLibrary) {
 
 int RunMainRoutine(void (*routine)(), ProgramKind kind) {
   if (kind == ProgramKind::OpenGL) {
-    // The OpenGL programs carry on with infinities and not-a-number values.
+    // The OpenGL programs carry on with infinities and not-a-number values; an integer division
+    // by zero still stops them with the run-time error report.
     MaskFloatTraps();
+    InstallRunErrorReport();
     StartOpenGLLibraries("libGL.so.1", "libGLU.so.1");
   } else {
     EnableFloatTraps();

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace runtime_detail {
 
@@ -24,6 +25,9 @@ enum IoError : int {
 bool IoErrorPending();
 // Records an error unless one is already pending (the first error is the one reported).
 void SetIoError(int code);
+// Whether an operation on a file may go ahead: no error pending and the file open; otherwise
+// records why not (103 for a file that is not open) and says no.
+bool FileUsable(const std::FILE* handle);
 // The error number for a failed open, from errno and the name that was opened.
 int OpenErrorFromErrno(int err, const char* name);
 

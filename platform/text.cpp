@@ -100,6 +100,13 @@ void Render(TTF_Font* font, int64_t x, int64_t y, const std::string& text, Color
   TouchDrawPage();
 }
 
+// The top row of a line of text whose anchor row is y under the current vertical alignment.
+int64_t TopForAlignment(TTF_Font* font, int64_t y) {
+  if (!font || state.alignV == 0) return y;
+  FloatTrapsMasked masked;
+  return y - (state.alignV == 1 ? TTF_FontHeight(font) : TTF_FontAscent(font));
+}
+
 }  // namespace
 
 int TextWidth(const std::string& text) { return WidthIn(CurrentFont(), text); }
@@ -133,31 +140,22 @@ void DrawTextAt(int x, int y, const std::string& text) {
   int64_t left = x;
   if (state.alignH == 1) left = int64_t{x} - w / 2;
   if (state.alignH == 2) left = int64_t{x} - w;
-  int64_t top = y;
-  if (font) {
-    FloatTrapsMasked masked;
-    if (state.alignV == 1) top = int64_t{y} - TTF_FontHeight(font);
-    if (state.alignV == 2) top = int64_t{y} - TTF_FontAscent(font);
-  }
-  kit::Render(font, left, top, text, state.drawColor);
+  kit::Render(font, left, kit::TopForAlignment(font, y), text, state.drawColor);
   // The pen follows the text, so an echo typed after a prompt continues it.
   state.penX = static_cast<int>(left + w);
   state.penY = y;
 }
 
-// Esc is an ordinary key here: like every other key that is neither printable, Backspace nor
-// Enter, it is read and ignored. An extended key's two codes are read and ignored.
+// Only Enter ends the line. Esc is an ordinary key here: like every other key that is neither
+// printable, Backspace nor Enter, it is read and ignored; an extended key's two codes are read and
+// ignored. At maxLength characters further characters are refused (Backspace still edits), so a
+// key typed after a full line can never reach the program as a key of its own.
 void ReadLineInWindow(std::string& text, int maxLength) {
   text.clear();
   // The echo starts at the pen and runs left to right, whatever the alignment, on the current
   // line: the top of the echo sits where a prompt drawn with the same vertical alignment sits.
-  int64_t top = state.penY;
-  if (TTF_Font* font = kit::CurrentFont()) {
-    FloatTrapsMasked masked;
-    if (state.alignV == 1) top -= TTF_FontHeight(font);
-    if (state.alignV == 2) top -= TTF_FontAscent(font);
-  }
-  while (static_cast<int>(text.size()) < maxLength) {
+  const int64_t top = kit::TopForAlignment(kit::CurrentFont(), state.penY);
+  for (;;) {
     const int code = NextKey();
     if (code == 13) break;
     if (code == 0) {
@@ -173,7 +171,7 @@ void ReadLineInWindow(std::string& text, int maxLength) {
       kit::DrawTextTopLeft(state.penX, top, last, state.backColor);
       continue;
     }
-    if (code < 32) continue;
+    if (code < 32 || static_cast<int>(text.size()) >= maxLength) continue;
     const std::string ch(1, static_cast<char>(code));
     text += ch;
     state.penX = static_cast<int>(int64_t{state.penX} +

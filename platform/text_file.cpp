@@ -37,11 +37,7 @@ void Open(TextFile& file, const std::string& name, bool output) {
 
 // Whether an operation of the kind may run now; records why not when no error is pending yet.
 bool Usable(const TextFile& file, bool forOutput) {
-  if (IoErrorPending()) return false;
-  if (file.handle == nullptr) {
-    SetIoError(kFileNotOpen);
-    return false;
-  }
+  if (!FileUsable(file.handle)) return false;
   if (file.output != forOutput) {
     SetIoError(forOutput ? kNotOpenForOutput : kNotOpenForInput);
     return false;

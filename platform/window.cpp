@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 
 #include "platform/fp_env.h"
 #include "platform/kit_state.h"
@@ -20,9 +23,48 @@ uint64_t NowMs() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+uint64_t NowUs() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(
+      duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+namespace {
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0';
+}
+}  // namespace
+
+bool PacingOn() {
+  if (state.testMode) return false;
+  const char* value = std::getenv("FRAME_PACING");
+  return value == nullptr || std::strcmp(value, "off") != 0;
+}
+
+void PaceFrame() {
+  if (!PacingOn()) return;
+  const uint64_t due = state.lastPacedUs + state.refreshUs;
+  for (uint64_t now = NowUs(); state.lastPacedUs != 0 && now < due; now = NowUs()) {
+    PumpAllEvents();
+    // Short slices, so input keeps arriving while the frame waits for its turn.
+    std::this_thread::sleep_for(std::chrono::microseconds(std::min<uint64_t>(due - now, 2000)));
+  }
+}
+
+void PacedCallReturns() { state.lastPacedUs = NowUs(); }
+
 void EnsureVideo() {
   static bool started = false;
   if (started) return;
+  // SDL would fall back to its invisible offscreen driver and the program would run unseen for
+  // ever: without a display (or a driver chosen on purpose) there is nothing to run on.
+  if (!Set("SDL_VIDEODRIVER") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
+    std::fprintf(stderr,
+                 "This program needs a graphical display: neither DISPLAY nor WAYLAND_DISPLAY is "
+                 "set.\n");
+    std::exit(1);
+  }
   FloatTrapsMasked masked;
   // The window surface path without a renderer behind it is the fastest way to show a page.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -31,7 +73,8 @@ void EnsureVideo() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    SDL_Log("The window system cannot be started: %s", SDL_GetError());
+    std::fprintf(stderr, "This program needs a graphical display, and none can be opened: %s\n",
+                 SDL_GetError());
     std::exit(1);
   }
   std::atexit([] {
@@ -73,16 +116,34 @@ void CreateWindow(bool opengl) {
   state.window = SDL_CreateWindow(state.caption.c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, state.width, state.height, flags);
   if (!state.window) {
-    SDL_Log("The window cannot be created: %s", SDL_GetError());
+    if (opengl) {
+      std::fprintf(stderr, "This program needs OpenGL, and the display offers none: %s\n",
+                   SDL_GetError());
+    } else {
+      std::fprintf(stderr, "The window cannot be created: %s\n", SDL_GetError());
+    }
     std::exit(1);
   }
+  ++state.windowsCreated;
   state.glWindow = opengl;
   state.lastPresentMs = 0;
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(state.window);
+  state.refreshUs =
+      display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+          ? 1000000 / static_cast<uint64_t>(mode.refresh_rate)
+          : kDefaultRefreshUs;
+}
+
+void EnsureWindow() {
+  if (state.open && !state.window) CreateWindow(false);
 }
 
 // Converts the shown page into the window surface's pixel format and shows it.
 void PresentNow() {
-  if (state.testMode || !state.window || state.glWindow) return;
+  if (state.testMode) return;
+  EnsureWindow();
+  if (!state.window || state.glWindow) return;
   FloatTrapsMasked masked;
   SDL_Surface* surface = SDL_GetWindowSurface(state.window);
   if (!surface) return;
@@ -180,9 +241,9 @@ void OpenGraphWindow(int driver, int mode, const char* caption) {
   state.shownDirty = true;
   // The key ring, mouse and held keys are left as they are: a program opens its window once before
   // any input arrives, and tests may script input before their program's set-up runs.
-  kit::CreateWindow(false);
-  state.open = true;
-  kit::PresentNow();
+  kit::EnsureVideo();
+  kit::DestroyWindow();
+  state.open = true;  // the window itself appears when first needed (kit::EnsureWindow)
 }
 
 void CloseGraphWindow() {
@@ -197,11 +258,16 @@ void SelectDrawPage(int page) {
   if (page >= 0 && page < kit::kPageCount) state.drawPage = page;
 }
 
+// Showing another page is a page flip: paced to the display, and always presented.
 void ShowPage(int page) {
   if (page < 0 || page >= kit::kPageCount) return;
+  const bool flip = page != state.shownPage;
+  if (flip) kit::PaceFrame();
   state.shownPage = page;
   state.shownDirty = true;
+  if (flip) kit::PresentNow();
   kit::PumpIfDue();
+  if (flip) kit::PacedCallReturns();
 }
 
 void ClearWindow() {

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Builds (Release) and runs one program by name; elastic_pendulum when none is named.
+# Builds (Release) and runs one program by name; elastic_pendulum when none is named. The program
+# runs in the folder this script was called from, so the files it writes (the editor's scenes)
+# land there and not in the build folder.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+caller="$(pwd)"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
 bash tools/setup.sh
 program="${1:-elastic_pendulum}"
 cmake --preset release >/dev/null
@@ -14,5 +18,10 @@ if ! cmake --build --preset release --target "$program"; then
   fi
   exit 1
 fi
-cd build/release
-exec "./$program"
+cd "$caller"
+# The still-water picture reads squid.bmp from where it runs: the caller's own picture when there
+# is one, else ours.
+if [ "$program" = still_water_picture ] && [ ! -f squid.bmp ]; then
+  cd "$root/assets"
+fi
+exec "$root/build/release/$program"

@@ -376,7 +376,8 @@ TEST_F(EditorTest, LengthPromptRelengthensEveryJoiningLink) {
       {{'1', '2', '0', 13}, 120, true},
       {{'a', 'b', 'c', 13}, 0, true},
       {{13}, 50, true},                                         // an empty text changes nothing
-      {{'1', '2', '3', '4', '5', '6', '7', 13}, 123456, true},  // six characters end the line
+      {{'1', '2', '3', '4', '5', '6', 13}, 123456, true},       // six characters and the Enter
+      {{'1', '2', '3', '4', '5', '6', '7', 13}, 123456, true},  // a seventh is refused
   };
   for (const Case& c : cases) {
     nle::Setup(s);
@@ -395,8 +396,12 @@ TEST_F(EditorTest, LengthPromptRelengthensEveryJoiningLink) {
     EXPECT_EQ(s.scene.links[1].rest, c.rest);
     EXPECT_EQ(s.scene.links[2].rest, 50) << "a link to another node keeps its rest";
     EXPECT_EQ(s.sel.count, 0);
+    // Only the Enter ends the line: nothing typed reaches the editor as a key of its own (an Enter
+    // left over would be read as "new scene").
+    EXPECT_FALSE(KeyWaiting());
+    Step(300, 100, 0);
     EXPECT_EQ(s.scene.node_count, 3);
-    while (KeyWaiting()) NextKey();
+    EXPECT_EQ(s.scene.link_count, 3);
   }
 }
 

@@ -48,6 +48,13 @@ TEST(KeyMapping, KeyDownCodes) {
       {"Ctrl+Z", SDLK_z, KMOD_RCTRL, {26}},
       {"letter comes as text", SDLK_a, 0, {}},
       {"Space comes as text", SDLK_SPACE, 0, {}},
+      {"keypad Up, NumLock off", SDLK_KP_8, 0, {0, 72}},
+      {"keypad End, NumLock off", SDLK_KP_1, 0, {0, 79}},
+      {"keypad PgDn, NumLock off", SDLK_KP_3, 0, {0, 81}},
+      {"keypad Ins, NumLock off", SDLK_KP_0, 0, {0, 82}},
+      {"keypad Del, NumLock off", SDLK_KP_PERIOD, 0, {0, 83}},
+      {"keypad digit comes as text with NumLock on", SDLK_KP_8, KMOD_NUM, {}},
+      {"keypad 5 is no navigation key", SDLK_KP_5, 0, {}},
       {"Shift alone", SDLK_LSHIFT, KMOD_LSHIFT, {}},
       {"F11 has no code", SDLK_F11, 0, {}},
   };
@@ -59,18 +66,51 @@ TEST(KeyMapping, KeyDownCodes) {
 }
 
 TEST(KeyMapping, VirtualKeys) {
-  const std::pair<SDL_Scancode, int> cases[] = {
-      {SDL_SCANCODE_A, 65},      {SDL_SCANCODE_Z, 90},      {SDL_SCANCODE_0, 48},
-      {SDL_SCANCODE_1, 49},      {SDL_SCANCODE_9, 57},      {SDL_SCANCODE_SPACE, 32},
-      {SDL_SCANCODE_RETURN, 13}, {SDL_SCANCODE_ESCAPE, 27}, {SDL_SCANCODE_BACKSPACE, 8},
-      {SDL_SCANCODE_TAB, 9},     {SDL_SCANCODE_LSHIFT, 16}, {SDL_SCANCODE_RSHIFT, 16},
-      {SDL_SCANCODE_LCTRL, 17},  {SDL_SCANCODE_RCTRL, 17},  {SDL_SCANCODE_LALT, 18},
-      {SDL_SCANCODE_LEFT, 37},   {SDL_SCANCODE_UP, 38},     {SDL_SCANCODE_RIGHT, 39},
-      {SDL_SCANCODE_DOWN, 40},   {SDL_SCANCODE_INSERT, 45}, {SDL_SCANCODE_DELETE, 46},
-      {SDL_SCANCODE_F1, 112},    {SDL_SCANCODE_F12, 123},   {SDL_SCANCODE_CAPSLOCK, 0},
+  struct Case {
+    const char* name;
+    SDL_Scancode sc;
+    SDL_Keycode sym;
+    uint16_t mod;
+    int vk;
   };
-  for (const auto& [sc, vk] : cases)
-    EXPECT_EQ(kit::VirtualKeyOf(sc), vk) << SDL_GetScancodeName(sc);
+  const Case cases[] = {
+      {"A", SDL_SCANCODE_A, SDLK_a, 0, 65},
+      {"Z", SDL_SCANCODE_Z, SDLK_z, 0, 90},
+      // A German layout: the key at the US Y place is labelled Z, and the other way round.
+      {"Z labelled at the US Y place", SDL_SCANCODE_Y, SDLK_z, 0, 90},
+      {"Y labelled at the US Z place", SDL_SCANCODE_Z, SDLK_y, 0, 89},
+      {"A labelled at the US Q place", SDL_SCANCODE_Q, SDLK_a, 0, 65},
+      {"a letter key with no Latin label", SDL_SCANCODE_A, 0x3C6, 0, 0},
+      {"0", SDL_SCANCODE_0, SDLK_0, 0, 48},
+      {"1", SDL_SCANCODE_1, SDLK_1, 0, 49},
+      {"9", SDL_SCANCODE_9, SDLK_9, 0, 57},
+      {"Space", SDL_SCANCODE_SPACE, SDLK_SPACE, 0, 32},
+      {"Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, 0, 13},
+      {"Esc", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0, 27},
+      {"Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, 0, 8},
+      {"Tab", SDL_SCANCODE_TAB, SDLK_TAB, 0, 9},
+      {"left Shift", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, 0, 16},
+      {"right Shift", SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, 0, 16},
+      {"left Ctrl", SDL_SCANCODE_LCTRL, SDLK_LCTRL, 0, 17},
+      {"right Ctrl", SDL_SCANCODE_RCTRL, SDLK_RCTRL, 0, 17},
+      {"Alt", SDL_SCANCODE_LALT, SDLK_LALT, 0, 18},
+      {"Left", SDL_SCANCODE_LEFT, SDLK_LEFT, 0, 37},
+      {"Up", SDL_SCANCODE_UP, SDLK_UP, 0, 38},
+      {"Right", SDL_SCANCODE_RIGHT, SDLK_RIGHT, 0, 39},
+      {"Down", SDL_SCANCODE_DOWN, SDLK_DOWN, 0, 40},
+      {"Insert", SDL_SCANCODE_INSERT, SDLK_INSERT, 0, 45},
+      {"Delete", SDL_SCANCODE_DELETE, SDLK_DELETE, 0, 46},
+      {"keypad Up, NumLock off", SDL_SCANCODE_KP_8, SDLK_KP_8, 0, 38},
+      {"keypad Left, NumLock off", SDL_SCANCODE_KP_4, SDLK_KP_4, 0, 37},
+      {"keypad Del, NumLock off", SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, 0, 46},
+      {"keypad 8, NumLock on", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM, 0},
+      {"F1", SDL_SCANCODE_F1, SDLK_F1, 0, 112},
+      {"F12", SDL_SCANCODE_F12, SDLK_F12, 0, 123},
+      {"CapsLock", SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kit::VirtualKeyOf(SDL_Keysym{c.sc, c.sym, c.mod, 0}), c.vk) << c.name;
+  }
 }
 
 TEST(KeyMapping, MouseButtonSets) {
@@ -188,6 +228,40 @@ TEST_F(EventTest, MouseStateWithModifiersAtEachEvent) {
   EXPECT_EQ(MouseButtons(), 4);
 }
 
+// A drag that leaves the window: X goes on reporting positions outside the client area, and the
+// mouse state keeps the last one inside; the buttons still follow.
+TEST_F(EventTest, PointerOutsideTheWindowKeepsTheLastPositionInside) {
+  auto motion = [this](int x, int y, uint32_t buttons) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = id;
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.state = buttons;
+    SDL_PushEvent(&e);
+  };
+  Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 30, 300);
+  motion(10, 300, SDL_BUTTON_RMASK);
+  motion(0, 299, SDL_BUTTON_RMASK);
+  motion(-20, 298, SDL_BUTTON_RMASK);
+  motion(-400, 900, SDL_BUTTON_RMASK);
+  testhooks::PumpEvents();
+  EXPECT_EQ(MouseX(), 0);
+  EXPECT_EQ(MouseY(), 299);
+  EXPECT_EQ(MouseButtons(), 2);
+  motion(800, 10, SDL_BUTTON_RMASK);  // one past the right edge
+  motion(5, 600, SDL_BUTTON_RMASK);   // one past the bottom edge
+  Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 900, 700);
+  testhooks::PumpEvents();
+  EXPECT_EQ(MouseX(), 0);
+  EXPECT_EQ(MouseY(), 299);
+  EXPECT_EQ(MouseButtons(), 0) << "released outside";
+  motion(799, 599, 0);
+  testhooks::PumpEvents();
+  EXPECT_EQ(MouseX(), 799);
+  EXPECT_EQ(MouseY(), 599);
+}
+
 TEST_F(EventTest, HeldKeysFollowPressAndRelease) {
   Key(SDL_KEYDOWN, SDLK_UP, SDL_SCANCODE_UP, 0);
   Key(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A, 0);
@@ -196,6 +270,13 @@ TEST_F(EventTest, HeldKeysFollowPressAndRelease) {
   EXPECT_LT(GetAsyncKeyState(65), 0);
   EXPECT_EQ(GetAsyncKeyState(40), 0);
   Key(SDL_KEYUP, SDLK_UP, SDL_SCANCODE_UP, 0);
+  testhooks::PumpEvents();
+  EXPECT_EQ(GetAsyncKeyState(38), 0);
+  // The keypad's 8 with NumLock off holds Up, and lets it go even if NumLock came on meanwhile.
+  Key(SDL_KEYDOWN, SDLK_KP_8, SDL_SCANCODE_KP_8, 0);
+  testhooks::PumpEvents();
+  EXPECT_LT(GetAsyncKeyState(38), 0);
+  Key(SDL_KEYUP, SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NUM);
   testhooks::PumpEvents();
   EXPECT_EQ(GetAsyncKeyState(38), 0);
   EXPECT_LT(GetAsyncKeyState(65), 0);

@@ -119,6 +119,19 @@ TEST(RunMainRoutine, SoftwareProgramsTrap) {
               ::testing::ExitedWithCode(200), "^Runtime error 200 at \\$[0-9A-F]{16}\n$");
 }
 
+volatile int zeroDivisor = 0;
+void IntegerDividingRoutine() {
+  volatile int quotient = 1000 / zeroDivisor;
+  (void)quotient;
+}
+
+TEST(RunMainRoutine, IntegerDivisionByZeroIsRunTimeError200InEveryKind) {
+  for (ProgramKind kind : {ProgramKind::Software, ProgramKind::OpenGL}) {
+    EXPECT_EXIT(RunMainRoutine(IntegerDividingRoutine, kind), ::testing::ExitedWithCode(200),
+                "^Runtime error 200 at \\$[0-9A-F]{16}\n$");
+  }
+}
+
 TEST(RunMainRoutine, ALibraryThatCannotBeLoadedEndsWith217) {
   EXPECT_EXIT(StartOpenGLLibraries("libNoSuchGL.so.1", "libGLU.so.1"),
               ::testing::ExitedWithCode(217),

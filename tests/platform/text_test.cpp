@@ -150,11 +150,20 @@ TEST_F(TextTest, ReadLineInWindowEditing) {
       {"Enter ends", {'1', '2', '0', 13, 'x'}, 6, "120", {'x'}},
       {"Backspace removes the last character", {'a', 'b', 8, 'c', 13}, 6, "ac", {}},
       {"Backspace on nothing", {8, 8, 'a', 13}, 6, "a", {}},
-      {"maximum length ends", {'1', '2', '3', '4', '5', '6', '7', 13}, 6, "123456", {'7', 13}},
+      {"at the maximum length more characters are refused",
+       {'1', '2', '3', '4', '5', '6', '7', 13, 'x'},
+       6,
+       "123456",
+       {'x'}},
+      {"at the maximum length Backspace still edits",
+       {'1', '2', '3', '4', '5', '6', 8, '9', 13},
+       6,
+       "123459",
+       {}},
       {"extended keys are read and ignored", {'a', 0, 72, 0, 83, 'b', 13}, 6, "ab", {}},
       {"Esc and control codes are ignored", {27, 'a', 9, 1, 13}, 6, "a", {}},
       {"Latin-1 characters count", {233, 13}, 6, "\xE9", {}},
-      {"maximum 0 reads nothing", {'a'}, 0, "", {'a'}},
+      {"maximum 0 takes no character but waits for Enter", {'a', 13, 'b'}, 0, "", {'b'}},
   };
   for (const LineCase& c : cases) {
     testhooks::ClearInput();

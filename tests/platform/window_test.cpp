@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <tuple>
 
 #include "platform/fp_env.h"
@@ -160,25 +162,96 @@ TEST(Presentation, ShownPageReachesTheWindowSurfaceInBothModes) {
   }
 }
 
-// OpenGL frames coming every `period` ms for 60 display intervals: as many are swapped in as the
-// display can show (one an interval), or every frame when they come slower than that. A program a
-// little faster than the display must not be shown at half its rate.
-TEST(Presentation, GLFramesAreSwappedAtTheDisplayRate) {
-  const uint64_t interval = kit::kPresentIntervalMs, span = 60 * interval;
-  for (uint64_t period : {1, 3, 7, 10, 14, 15, 16, 17, 20, 40}) {
-    SCOPED_TRACE(period);
-    uint64_t base = 0;  // nothing swapped yet
-    uint64_t swaps = 0, frames = 0;
-    for (uint64_t now = 100000; now < 100000 + span; now += period, ++frames) {
-      swaps += kit::GLFrameDue(base, now);
-    }
-    EXPECT_EQ(swaps, std::min<uint64_t>(frames, span / interval));
+// Page flips in a real (offscreen) window, out of test mode: consecutive flips are at least one
+// display interval apart, a frame slower than that is not delayed further, showing the page
+// already shown is no flip, and FRAME_PACING=off turns pacing off.
+TEST(Presentation, PageFlipsArePacedToTheDisplay) {
+  testhooks::EnterTestMode();
+  OpenGraphWindow(3, 4, "PACED");
+  kit::state.testMode = false;
+  const uint64_t interval = kit::state.refreshUs;
+  ASSERT_GE(interval, 4000u);
+  ASSERT_LE(interval, 34000u);
+  int page = 0;
+  auto flip = [&page] {
+    page = 1 - page;
+    ShowPage(page);
+    return kit::NowUs();
+  };
+  uint64_t last = flip();
+  for (int i = 0; i < 24; ++i) {
+    const uint64_t now = flip();
+    EXPECT_GE(now - last, interval) << "flip " << i;
+    last = now;
   }
-  // After a long gap the schedule starts afresh: one swap, then the next an interval later.
-  uint64_t base = 0;
-  EXPECT_TRUE(kit::GLFrameDue(base, 5000));
-  EXPECT_FALSE(kit::GLFrameDue(base, 5000 + interval - 1));
-  EXPECT_TRUE(kit::GLFrameDue(base, 5000 + interval));
+  SDL_Delay(static_cast<uint32_t>(3 * interval / 1000));
+  const uint64_t before = kit::NowUs();
+  flip();
+  EXPECT_LT(kit::NowUs() - before, interval / 2) << "a slow frame is not delayed further";
+  const uint64_t same = kit::NowUs();
+  for (int i = 0; i < 5; ++i) ShowPage(page);
+  EXPECT_LT(kit::NowUs() - same, interval) << "showing the shown page is no flip";
+
+  setenv("FRAME_PACING", "off", 1);
+  const uint64_t unpaced = kit::NowUs();
+  for (int i = 0; i < 10; ++i) flip();
+  EXPECT_LT(kit::NowUs() - unpaced, 2 * interval);
+  unsetenv("FRAME_PACING");
+  kit::state.testMode = true;
+}
+
+TEST(Presentation, TestModeIsNeverPaced) {
+  testhooks::EnterTestMode();
+  OpenGraphWindow(3, 4, "UNPACED");
+  const uint64_t start = kit::NowUs();
+  for (int i = 0; i < 30; ++i) ShowPage(i % 2);
+  EXPECT_LT(kit::NowUs() - start, kit::state.refreshUs);
+}
+
+// An OpenGL program opens its window and selects OpenGL at once: exactly one window is made.
+TEST(Presentation, OpenGLProgramsMakeOneWindow) {
+  std::string error;
+  ASSERT_TRUE(LoadGLLibraries("libGL.so.1", "libGLU.so.1", error)) << error;
+  testhooks::EnterTestMode();
+  const int before = kit::state.windowsCreated;
+  OpenGraphWindow(3, 6, "ONE");
+  SelectGLTarget(1);
+  for (int i = 0; i < 3; ++i) {
+    gl::Clear(GL_COLOR_BUFFER_BIT);
+    SetRefreshMode(2);
+  }
+  EXPECT_EQ(kit::state.windowsCreated - before, 1);
+  EXPECT_TRUE(kit::state.glWindow);
+  // Presents are paced like page flips, and every one is swapped in.
+  kit::state.testMode = false;
+  uint64_t last = 0;
+  for (int i = 0; i < 6; ++i) {
+    gl::Clear(GL_COLOR_BUFFER_BIT);
+    SetRefreshMode(2);
+    const uint64_t now = kit::NowUs();
+    if (i > 0) {
+      EXPECT_GE(now - last, kit::state.refreshUs) << "present " << i;
+    }
+    last = now;
+  }
+  kit::state.testMode = true;
+  EXPECT_EQ(kit::state.windowsCreated - before, 1);
+  SelectGLTarget(0);
+  CloseGraphWindow();
+}
+
+// Without a display the program says so in one line and ends at once, instead of running unseen.
+TEST(Presentation, NoDisplayEndsWithAMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        OpenGraphWindow(3, 6, "NONE");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "^This program needs a graphical display");
 }
 
 // An independent reader for what the writer produces: chunks with their CRCs, stored blocks.
