@@ -1,0 +1,57 @@
+#include "water/still_water_dots.h"
+
+#include "platform/graph.h"
+#include "platform/numbers.h"
+#include "platform/runtime.h"
+
+namespace still_water_dots {
+
+void Setup(State& s) {
+  OpenGraphWindow(3, 6, "QUELMARA");
+  s.page = 0;
+  still_water::StartLattice(s.lattice, kNodes, kNodes, kStep, kLimit, kLimit);
+}
+
+// Interior nodes only; kShownSpan lattice pixels map to the client width across and to its height
+// down, so the two scales differ.
+void DrawDots(const State& s) {
+  const Color red = ColorFromRGB(255, 0, 0);
+  SetDrawColor(red);
+  SetFillBrush(1, red);
+  for (int i = 1; i <= kNodes - 2; ++i) {
+    for (int j = 1; j <= kNodes - 2; ++j) {
+      const still_water::LatticeNode n = still_water::NodeAt(s.lattice, i, j);
+      DrawFilledEllipse(RoundPixel(static_cast<long double>(n.x) * WindowMaxX() / kShownSpan),
+                        RoundPixel(static_cast<long double>(n.y) * WindowMaxY() / kShownSpan),
+                        kDotRadius, kDotRadius);
+    }
+  }
+}
+
+bool Frame(State& s) {
+  SelectDrawPage(s.page);
+  s.page = static_cast<int16_t>(1 - s.page);
+  ShowPage(s.page);
+  ClearWindow();
+
+  s.mouseX = MouseX();
+  s.mouseY = MouseY();
+  s.buttons = MouseButtons();
+  for (int pass = 0; pass < still_water::kPassesPerFrame; ++pass) {
+    still_water::LatticePass(s.lattice);
+  }
+  still_water::LatticePushPull(s.lattice, s.mouseX, s.mouseY, s.buttons);
+  DrawDots(s);
+  return !KeyWaiting();
+}
+
+}  // namespace still_water_dots
+
+void StillWaterDots() {
+  static still_water_dots::State s;
+  still_water_dots::Setup(s);
+  while (still_water_dots::Frame(s)) {
+  }
+  CloseGraphWindow();
+  EndProgram();
+}

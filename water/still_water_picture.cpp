@@ -1,0 +1,168 @@
+#include "water/still_water_picture.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "platform/frame_key.h"
+#include "platform/gl_api.h"
+#include "platform/graph.h"
+#include "platform/numbers.h"
+#include "platform/runtime.h"
+
+namespace still_water_picture {
+
+int64_t RowBytes(int32_t width) { return (int64_t{width} * 3 + 3) / 4 * 4; }
+
+const char* PictureFault(int32_t width, int32_t height, int64_t fileSize) {
+  // width div 15 and height div 15 nodes: 2 to 101 of each.
+  if (width < 2 * kStep || height < 2 * kStep) {
+    return "the picture is too small: the water needs at least 30 x 30 pixels";
+  }
+  if (width / kStep > still_water::kLatticeCapacity ||
+      height / kStep > still_water::kLatticeCapacity) {
+    return "the picture is too large: the water holds at most 1529 x 1529 pixels";
+  }
+  if (fileSize - kHeaderSize < RowBytes(width) * height) {
+    return "the file holds fewer pixels than its header promises";
+  }
+  return nullptr;
+}
+
+namespace {
+int32_t LittleEndian32(const uint8_t* p) {
+  return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
+                              uint32_t{p[3]} << 24);
+}
+}  // namespace
+
+void LoadPicture(Picture& picture, const std::string& name) {
+  BlockFile file;
+  FileBindName(file, name);
+  FileOpenExisting(file, 1);
+  if (TakeIoError() != 0) EndProgram();
+  uint8_t header[kHeaderSize];
+  FileReadBlock(file, header, kHeaderSize);
+  CheckIoError();
+  FileSeekRecord(file, 0);
+  CheckIoError();
+  picture.width = LittleEndian32(header + 18);
+  picture.height = LittleEndian32(header + 22);
+  picture.size = FileSizeRecords(file);
+  CheckIoError();
+  // The file is outside input: its header must not make the texture or the lattice read or write
+  // beyond the block or the lattice's tables.
+  if (const char* fault = PictureFault(picture.width, picture.height, picture.size)) {
+    std::fprintf(stderr, "%s: %s (%d x %d pixels, %lld bytes).\n", name.c_str(), fault,
+                 picture.width, picture.height, static_cast<long long>(picture.size));
+    RunError(100);
+  }
+  AllocBlock(picture.block, static_cast<size_t>(picture.size));
+  FileReadBlock(file, picture.block, picture.size);
+  CheckIoError();
+  FileClose(file);
+  CheckIoError();
+}
+
+void PixelsToRgb(Picture& picture) {
+  uint8_t* pixels = static_cast<uint8_t*>(picture.block) + kHeaderSize;
+  const int64_t rowBytes = RowBytes(picture.width);
+  for (int64_t row = 0; row < picture.height; ++row) {
+    uint8_t* p = pixels + row * rowBytes;
+    for (int32_t x = 0; x < picture.width; ++x, p += 3) std::swap(p[0], p[2]);
+  }
+}
+
+void Setup(State& s) {
+  OpenGraphWindow(3, 6, "QUELMARA");
+  SelectGLTarget(1);
+  LoadPicture(s.picture, kPictureName);
+  PixelsToRgb(s.picture);
+  // Rows go to the texture in stored order: the first stored row is shown at the top. The unpack
+  // alignment stays at 4, as the file's rows are padded.
+  gl::Enable(GL_TEXTURE_2D);
+  glu::Build2DMipmaps(GL_TEXTURE_2D, 3, s.picture.width, s.picture.height, GL_RGB, GL_UNSIGNED_BYTE,
+                      static_cast<uint8_t*>(s.picture.block) + kHeaderSize);
+  still_water::StartLattice(s.lattice, s.picture.width / kStep, s.picture.height / kStep, kStep,
+                            s.picture.width, s.picture.height);
+  s.dots = false;
+  s.key = 0;
+}
+
+// The quads stay on a fixed window grid; their corners show the picture where the nodes are.
+void DrawPicture(const State& s) {
+  const still_water::Lattice& l = s.lattice;
+  gl::MatrixMode(GL_PROJECTION);
+  gl::LoadIdentity();
+  gl::Ortho(0, WindowMaxX(), WindowMaxY(), 0, 0, 1);
+  gl::Disable(GL_DEPTH_TEST);
+  gl::MatrixMode(GL_MODELVIEW);
+  gl::LoadIdentity();
+  gl::Clear(GL_COLOR_BUFFER_BIT);
+  gl::Begin(GL_QUADS);
+  static constexpr int kCorner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int i = 0; i <= l.nx - 2; ++i) {
+    for (int j = 0; j <= l.ny - 2; ++j) {
+      for (const auto& c : kCorner) {
+        const int ci = i + c[0], cj = j + c[1];
+        const still_water::LatticeNode n = still_water::NodeAt(l, ci, cj);
+        gl::TexCoord2f(static_cast<float>(static_cast<long double>(n.x) / s.picture.width),
+                       static_cast<float>(static_cast<long double>(n.y) / s.picture.height));
+        gl::Vertex2f(static_cast<float>(static_cast<long double>(ci) * WindowMaxX() / (l.nx - 1)),
+                     static_cast<float>(static_cast<long double>(cj) * WindowMaxY() / (l.ny - 1)));
+      }
+    }
+  }
+  gl::End();
+  gl::Flush();
+  SetRefreshMode(2);
+}
+
+// Straight over the presented picture, with the kit's drawing; the scales are those of 15 nx and
+// 15 ny lattice pixels, so at rest a dot sits a little up and left of its grid corner.
+void DrawDots(const State& s) {
+  const still_water::Lattice& l = s.lattice;
+  const Color red = ColorFromRGB(255, 0, 0);
+  SetDrawColor(red);
+  SetFillBrush(1, red);
+  for (int i = 1; i <= l.nx - 2; ++i) {
+    for (int j = 1; j <= l.ny - 2; ++j) {
+      const still_water::LatticeNode n = still_water::NodeAt(l, i, j);
+      DrawFilledEllipse(RoundPixel(static_cast<long double>(n.x) * WindowMaxX() / (kStep * l.nx)),
+                        RoundPixel(static_cast<long double>(n.y) * WindowMaxY() / (kStep * l.ny)),
+                        kDotRadius, kDotRadius);
+    }
+  }
+}
+
+bool Frame(State& s) {
+  s.key = ReadFrameKey();
+  if (s.key == 32) s.dots = !s.dots;
+  s.mouseX = MouseX();
+  s.mouseY = MouseY();
+  s.buttons = MouseButtons();
+  for (int pass = 0; pass < still_water::kPassesPerFrame; ++pass) {
+    still_water::LatticePass(s.lattice);
+  }
+  still_water::LatticePushPull(s.lattice, s.mouseX, s.mouseY, s.buttons);
+  DrawPicture(s);
+  if (s.dots) DrawDots(s);
+  return s.key != 27;
+}
+
+void Finish(State& s) {
+  FreeBlock(s.picture.block);
+  s.picture.block = nullptr;
+  SelectGLTarget(0);
+  CloseGraphWindow();
+}
+
+}  // namespace still_water_picture
+
+void StillWaterPicture() {
+  static still_water_picture::State s;
+  still_water_picture::Setup(s);
+  while (still_water_picture::Frame(s)) {
+  }
+  still_water_picture::Finish(s);
+  EndProgram();
+}
