@@ -11,9 +11,9 @@ namespace sand_grains {
 
 namespace {
 
-// Beyond this squared distance no pair can be within 4.5 R, whatever the rounding of the root: the
-// pair loop skips the root for the far pairs and still decides the near ones on the rounded
-// distance.
+// Beyond this squared distance (a pixel past 4.5 R) no pair can be within 4.5 R, whatever the
+// rounding of the square or the root: the far pairs are skipped without a root and the near ones
+// are still decided on the rounded distance.
 long double FarSquare(int32_t radius) {
   const long double reach = 4.5L * radius + 1;
   return reach * reach;
@@ -111,13 +111,31 @@ bool Frame(State& s) {
   ShowPage(s.page);
   ClearWindow();
 
+  // Kicks change only velocities and a grain moves only when it is placed, so the positions can be
+  // copied side by side once and the far pairs of each row skipped in one sweep; the near ones
+  // then meet in order, decided exactly by MeetGrains.
+  std::array<double, kGrainCount> xs, ys;
+  for (int32_t j = 0; j < kGrainCount; ++j) {
+    xs[j] = s.grains[j].x;
+    ys[j] = s.grains[j].y;
+  }
+  const double nearSquare = static_cast<double>(FarSquare(s.grainRadius));
   for (int32_t i = 0; i < kGrainCount; ++i) {
     SandGrain& g = s.grains[i];
     SetDrawColor(ColorFromRGB(255, 255, 255));
     DrawCircle(RoundPixel(g.x), RoundPixel(g.y), s.grainRadius);
-    if (g.life < 0) PlaceGrain(g, s.mx, s.my);
+    if (g.life < 0) {
+      PlaceGrain(g, s.mx, s.my);
+      xs[i] = g.x;
+      ys[i] = g.y;
+    }
+    std::array<uint8_t, kGrainCount> near;
     for (int32_t j = 0; j < kGrainCount; ++j) {
-      if (j != i) MeetGrains(s, i, j);
+      const double dx = g.x - xs[j], dy = g.y - ys[j];
+      near[j] = dx * dx + dy * dy < nearSquare;
+    }
+    for (int32_t j = 0; j < kGrainCount; ++j) {
+      if (near[j] && j != i) MeetGrains(s, i, j);
     }
   }
 
