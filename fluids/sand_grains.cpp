@@ -129,13 +129,13 @@ bool Frame(State& s) {
       xs[i] = g.x;
       ys[i] = g.y;
     }
-    std::array<uint8_t, kGrainCount> near;
+    std::array<double, kGrainCount> square;
     for (int32_t j = 0; j < kGrainCount; ++j) {
       const double dx = g.x - xs[j], dy = g.y - ys[j];
-      near[j] = dx * dx + dy * dy < nearSquare;
+      square[j] = dx * dx + dy * dy;
     }
     for (int32_t j = 0; j < kGrainCount; ++j) {
-      if (near[j] && j != i) MeetGrains(s, i, j);
+      if (square[j] < nearSquare && j != i) MeetGrains(s, i, j);
     }
   }
 
