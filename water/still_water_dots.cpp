@@ -1,7 +1,6 @@
 #include "water/still_water_dots.h"
 
 #include "platform/graph.h"
-#include "platform/numbers.h"
 #include "platform/runtime.h"
 
 namespace still_water_dots {
@@ -15,17 +14,7 @@ void Setup(State& s) {
 // Interior nodes only; kShownSpan lattice pixels map to the client width across and to its height
 // down, so the two scales differ.
 void DrawDots(const State& s) {
-  const Color red = ColorFromRGB(255, 0, 0);
-  SetDrawColor(red);
-  SetFillBrush(1, red);
-  for (int i = 1; i <= kNodes - 2; ++i) {
-    for (int j = 1; j <= kNodes - 2; ++j) {
-      const still_water::LatticeNode n = still_water::NodeAt(s.lattice, i, j);
-      DrawFilledEllipse(RoundPixel(static_cast<long double>(n.x) * WindowMaxX() / kShownSpan),
-                        RoundPixel(static_cast<long double>(n.y) * WindowMaxY() / kShownSpan),
-                        kDotRadius, kDotRadius);
-    }
-  }
+  still_water::DrawLatticeDots(s.lattice, kShownSpan, kShownSpan, kDotRadius);
 }
 
 bool Frame(State& s) {

@@ -11,8 +11,8 @@ namespace still_water_dots {
 
 constexpr int kNodes = 15;
 constexpr double kStep = 30;
-constexpr double kLimit = 468;      // right and bottom limits of the edge clamps
-constexpr double kShownSpan = 450;  // lattice pixels mapped onto the client width and height
+constexpr double kLimit = 468;   // right and bottom limits of the edge clamps
+constexpr int kShownSpan = 450;  // lattice pixels mapped onto the client width and height
 constexpr int kDotRadius = 5;
 
 struct State {

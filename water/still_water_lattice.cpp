@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/graph.h"
+#include "platform/numbers.h"
 #include "springs/vectors.h"
 
 namespace still_water {
@@ -120,6 +121,20 @@ void LatticePushPull(Lattice& lattice, int mouseX, int mouseY, int buttons) {
                                         static_cast<double>(i - static_cast<long double>(gx)));
       lattice.x[j][i] = static_cast<double>(lattice.x[j][i] + 5 * s * std::cos(a));
       lattice.y[j][i] = static_cast<double>(lattice.y[j][i] + 5 * s * std::sin(a));
+    }
+  }
+}
+
+void DrawLatticeDots(const Lattice& lattice, int spanX, int spanY, int radius) {
+  const Color red = ColorFromRGB(255, 0, 0);
+  SetDrawColor(red);
+  SetFillBrush(1, red);
+  for (int i = 1; i <= lattice.nx - 2; ++i) {
+    for (int j = 1; j <= lattice.ny - 2; ++j) {
+      DrawFilledEllipse(
+          RoundPixel(static_cast<long double>(lattice.x[j][i]) * WindowMaxX() / spanX),
+          RoundPixel(static_cast<long double>(lattice.y[j][i]) * WindowMaxY() / spanY), radius,
+          radius);
     }
   }
 }

@@ -120,18 +120,7 @@ void DrawPicture(const State& s) {
 // Straight over the presented picture, with the kit's drawing; the scales are those of 15 nx and
 // 15 ny lattice pixels, so at rest a dot sits a little up and left of its grid corner.
 void DrawDots(const State& s) {
-  const still_water::Lattice& l = s.lattice;
-  const Color red = ColorFromRGB(255, 0, 0);
-  SetDrawColor(red);
-  SetFillBrush(1, red);
-  for (int i = 1; i <= l.nx - 2; ++i) {
-    for (int j = 1; j <= l.ny - 2; ++j) {
-      const still_water::LatticeNode n = still_water::NodeAt(l, i, j);
-      DrawFilledEllipse(RoundPixel(static_cast<long double>(n.x) * WindowMaxX() / (kStep * l.nx)),
-                        RoundPixel(static_cast<long double>(n.y) * WindowMaxY() / (kStep * l.ny)),
-                        kDotRadius, kDotRadius);
-    }
-  }
+  still_water::DrawLatticeDots(s.lattice, kStep * s.lattice.nx, kStep * s.lattice.ny, kDotRadius);
 }
 
 bool Frame(State& s) {
