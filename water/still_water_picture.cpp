@@ -6,7 +6,6 @@
 #include "platform/frame_key.h"
 #include "platform/gl_api.h"
 #include "platform/graph.h"
-#include "platform/numbers.h"
 #include "platform/runtime.h"
 
 namespace still_water_picture {
