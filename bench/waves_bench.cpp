@@ -1,13 +1,18 @@
 // The water waves: one headless frame of the wave tank beside its pieces (the physics: poke-free
 // wave step, ball moves and separation; the drawing: mesh, spheres, top view), on water that a
-// poke has set moving.
+// poke has set moving; one frame of each wave sheet program and the sheet's nodes alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
+#include "platform/gl_api.h"
 #include "platform/graph.h"
 #include "platform/test_hooks.h"
+#include "water/wave_sheet.h"
+#include "water/wave_sheet_gl.h"
+#include "water/wave_sheet_wire.h"
 #include "water/wave_tank.h"
 
 namespace {
@@ -72,5 +77,42 @@ void BM_WaveTankTopView(benchmark::State& st) {
   CloseGraphWindow();
 }
 BENCHMARK(BM_WaveTankTopView)->Unit(benchmark::kMicrosecond);
+
+// The sheet's 195 nodes, nine sines and cosines each.
+void BM_SheetNodes(benchmark::State& st) {
+  SheetNodes nodes;
+  double t = 0;
+  for (auto _ : st) {
+    FillSheetNodes(nodes, t, 100);
+    benchmark::DoNotOptimize(nodes);
+    t = t + kSheetTimeStep;
+  }
+}
+BENCHMARK(BM_SheetNodes)->Unit(benchmark::kMicrosecond);
+
+void BM_WaveSheetWireFrame(benchmark::State& st) {
+  Headless();
+  auto s = std::make_unique<wave_sheet_wire::State>();
+  wave_sheet_wire::Setup(*s);
+  for (auto _ : st) wave_sheet_wire::Frame(*s);
+  CloseGraphWindow();
+}
+BENCHMARK(BM_WaveSheetWireFrame)->Unit(benchmark::kMicrosecond);
+
+// Under Mesa's software renderer; glFinish waits for the frame as a buffer swap would.
+void BM_WaveSheetGlFrame(benchmark::State& st) {
+  std::string error;
+  if (!LoadGLLibraries("libGL.so.1", "libGLU.so.1", error)) return st.SkipWithError("no OpenGL");
+  Headless();
+  auto s = std::make_unique<wave_sheet_gl::State>();
+  wave_sheet_gl::Setup(*s);
+  for (auto _ : st) {
+    wave_sheet_gl::Frame(*s);
+    gl::Finish();
+  }
+  SelectGLTarget(0);
+  CloseGraphWindow();
+}
+BENCHMARK(BM_WaveSheetGlFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -61,39 +61,52 @@ void WaveStep(State& s) {
 
 namespace {
 
-// One mesh point seen through the camera, worked out once for the segments that share it. When it
-// lies at or beyond the near plane and its pixel fits 16-bit coordinates, Line3D would draw any
-// segment between two such points between exactly these pixels: the projection of an end depends
-// on the other end only when one of them is cut at the near plane or clipped to the window.
-struct MeshPoint {
-  Vec3 world;
-  int x = 0;
-  int y = 0;
-  bool direct = false;
+// The mesh points of one row seen through the camera, worked out once for the segments that share
+// them. Where a point lies at or beyond the near plane and its pixel fits 16-bit coordinates,
+// Line3D would draw any segment between two such points between exactly these pixels (the
+// projection of an end depends on the other end only when one of them is cut at the near plane or
+// clipped to the window); every other segment is left to Line3D itself. The projection is written
+// without branches, in the same operations and order as Line3D's, so that rows are projected
+// several points at a time.
+struct MeshRow {
+  double height[kSize];
+  int x[kSize];
+  int y[kSize];
+  bool direct[kSize];
 };
 
-bool FitsPixel(double v) { return v >= -32768.5 && v < 32767.5; }
+// Adding and subtracting 1.5 x 2^52 rounds a double of magnitude below 2^51 to the nearest whole
+// number, ties to even, as the conversion to a pixel coordinate does.
+constexpr double kRoundMagic = 6755399441055744.0;
 
-MeshPoint Project(const FlyCamera& camera, Vec3 p, double hx, double hy) {
-  MeshPoint m;
-  m.world = p;
-  const Vec3 d = p - camera.position;
-  const double a = Dot(d, camera.right), b = Dot(d, camera.down), c = Dot(d, camera.forward);
-  if (c < camera.nearPlane) return m;
-  const double f = hx;
-  const double x = hx + a * f / c, y = hy + b * f / c;
-  if (!std::isfinite(x) || !std::isfinite(y) || !FitsPixel(x) || !FitsPixel(y)) return m;
-  m.x = static_cast<int>(RoundInt(x));
-  m.y = static_cast<int>(RoundInt(y));
-  m.direct = true;
-  return m;
+void ProjectRow(const FlyCamera& camera, double z, double hx, double hy, MeshRow& row) {
+  const Vec3 o = camera.position, r = camera.right, d = camera.down, f = camera.forward;
+  const double nearPlane = camera.nearPlane, focal = hx;
+  const double dz = z - o.z;
+  for (int c = 0; c < kSize - 1; ++c) {
+    const double dx = (c - 75) - o.x, dy = row.height[c] - o.y;
+    const double a = dx * r.x + dy * r.y + dz * r.z;
+    const double b = dx * d.x + dy * d.y + dz * d.z;
+    const double depth = dx * f.x + dy * f.y + dz * f.z;
+    const bool front = !(depth < nearPlane);
+    const double safeDepth = front ? depth : 1.0;  // never divides by a depth near 0
+    const double x = hx + a * focal / safeDepth, y = hy + b * focal / safeDepth;
+    // Only finite values pass these tests.
+    const bool fits = x >= -32768.5 && x < 32767.5 && y >= -32768.5 && y < 32767.5;
+    const double rx = std::min(40000.0, std::max(-40000.0, (x + kRoundMagic) - kRoundMagic));
+    const double ry = std::min(40000.0, std::max(-40000.0, (y + kRoundMagic) - kRoundMagic));
+    row.x[c] = static_cast<int>(rx);
+    row.y[c] = static_cast<int>(ry);
+    row.direct[c] = front && fits;
+  }
 }
 
-void MeshSegment(const FlyCamera& camera, const MeshPoint& p, const MeshPoint& q) {
-  if (p.direct && q.direct) {
-    DrawSegment(p.x, p.y, q.x, q.y);
+void MeshSegment(const FlyCamera& camera, const MeshRow& p, int pc, double pz, const MeshRow& q,
+                 int qc, double qz) {
+  if (p.direct[pc] && q.direct[qc]) {
+    DrawSegment(p.x[pc], p.y[pc], q.x[qc], q.y[qc]);
   } else {
-    Line3D(camera, p.world, q.world);
+    Line3D(camera, pc - 75.0, p.height[pc], pz, qc - 75.0, q.height[qc], qz);
   }
 }
 
@@ -103,16 +116,19 @@ void TankMesh(const State& s) {
   SetDrawColor(ColorFromRGB(255, 255, 255));
   const double hx = static_cast<double>(WindowMaxX()) / 2,
                hy = static_cast<double>(WindowMaxY()) / 2;
+  MeshRow cells, ticks;
   for (int16_t r = 1; r < kSize - 1; ++r) {
     const double z = r - 75;
-    MeshPoint p = Project(s.camera, {-75, 0, z}, hx, hy);  // the rim cell of column 0
+    // Column 0 is the rim cell where each polyline starts, at height 0; the ticks toward the next
+    // row lie at the height of their own cell.
+    cells.height[0] = 0;
+    for (int16_t c = 1; c < kSize - 1; ++c) cells.height[c] = s.height[Cell(r, c)];
+    ticks = cells;
+    ProjectRow(s.camera, z, hx, hy, cells);
+    ProjectRow(s.camera, z + 1, hx, hy, ticks);
     for (int16_t c = 1; c < kSize - 1; ++c) {
-      const double x = c - 75, h = s.height[Cell(r, c)];
-      const MeshPoint q = Project(s.camera, {x, h, z}, hx, hy);
-      MeshSegment(s.camera, p, q);
-      // The tick toward the next row, at the height of this cell.
-      MeshSegment(s.camera, q, Project(s.camera, {x, h, z + 1}, hx, hy));
-      p = q;
+      MeshSegment(s.camera, cells, c - 1, z, cells, c, z);
+      MeshSegment(s.camera, cells, c, z, ticks, c, z + 1);
     }
   }
 }
