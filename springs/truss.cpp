@@ -26,12 +26,14 @@ void ResetTruss(Truss& t) {
   t.nodes.fill(TrussNode{});
   t.node_count = 0;
   t.links.fill(TrussLink{});
+  t.link_end = 0;
 }
 
 int32_t AllocTrussLink(Truss& t) {
   for (int32_t i = 0; i < kLinkSlots; ++i) {
     if (t.links[i].free == 1) {
       t.links[i].free = 0;
+      if (i >= t.link_end) t.link_end = i + 1;
       return i;
     }
   }

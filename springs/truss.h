@@ -37,6 +37,9 @@ struct Truss {
   std::array<TrussNode, kNodeSlots> nodes{};
   int32_t node_count = 0;
   std::array<TrussLink, kLinkSlots> links{};
+  // One past the highest slot ever taken: every slot from here up is free, so the passes over the
+  // links stop here instead of reading the whole table. AllocTrussLink keeps it.
+  int32_t link_end = 0;
 };
 
 // Every node slot zeroed, no nodes, every link slot free with ends 0, rest 0 and strain 0.

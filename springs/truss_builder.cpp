@@ -39,7 +39,8 @@ void VerletStep(Truss& t) {
 }
 
 void ConstraintRelaxation(Truss& t) {
-  for (TrussLink& link : t.links) {
+  for (int32_t slot = 0; slot < t.link_end; ++slot) {
+    TrussLink& link = t.links[slot];
     if (link.free != 0) continue;
     TrussNode& a = t.nodes[link.a];
     TrussNode& b = t.nodes[link.b];
@@ -131,7 +132,7 @@ void ReadKey(State& s) {
 // white otherwise; a link whose strain passes 20 is drawn once more and its slot freed.
 void StrainLinksAndBreak(State& s) {
   Truss& t = s.truss;
-  for (int32_t slot = 0; slot < truss::kLinkSlots; ++slot) {
+  for (int32_t slot = 0; slot < t.link_end; ++slot) {
     TrussLink& link = t.links[slot];
     if (link.free != 0) continue;
     LinkStrain(t, slot);
