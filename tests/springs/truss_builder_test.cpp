@@ -182,10 +182,13 @@ TEST_F(TrussBuilderTest, StrainAboveTwoIsLabelledAndAboveTwentyBreaks) {
     EXPECT_EQ(DrawnPixel(150, 100), ColorFromRGB(255, c.label ? 0 : 255, c.label ? 0 : 255));
     EXPECT_EQ(s.truss.links[0].free, c.breaks ? 1 : 0);
 
-    // The label: the same text drawn alone on a spare page, centred above the midpoint.
+    // The label: the same text drawn alone on a spare page in the sans font, 16 pixels high,
+    // centred on the midpoint with its bottom edge there.
     SelectDrawPage(2);
     ClearWindow();
     SetDrawColor(yellow);
+    SelectTextFont(3, 0, 2);
+    SetTextAlignment(1, 1);
     if (c.label) DrawTextAt(150, 100, c.label);
     SelectDrawPage(page);
     int yellowPixels = 0;
