@@ -126,6 +126,9 @@ void IntegerDividingRoutine() {
 }
 
 TEST(RunMainRoutine, IntegerDivisionByZeroIsRunTimeError200InEveryKind) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizer build reports the division itself, before the processor traps";
+#endif
   for (ProgramKind kind : {ProgramKind::Software, ProgramKind::OpenGL}) {
     EXPECT_EXIT(RunMainRoutine(IntegerDividingRoutine, kind), ::testing::ExitedWithCode(200),
                 "^Runtime error 200 at \\$[0-9A-F]{16}\n$");

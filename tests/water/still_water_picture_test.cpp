@@ -93,7 +93,7 @@ TEST(StillWaterPictureFile, FuzzedHeadersStayInsideTheBlock) {
   for (; runs < 20000; ++runs) {
     const int32_t w = rng() % 3 == 0 ? edges[rng() % 12] : static_cast<int32_t>(rng() % 1700) - 50;
     const int32_t h = rng() % 3 == 0 ? edges[rng() % 12] : static_cast<int32_t>(rng() % 1700) - 50;
-    const int64_t need = w > 0 && h > 0 ? 54 + swp::RowBytes(w) * h : 54;
+    const int64_t need = w > 0 && h > 0 && w < 4096 && h < 4096 ? 54 + swp::RowBytes(w) * h : 54;
     const int64_t size = std::max<int64_t>(0, need + static_cast<int64_t>(rng() % 9) - 4);
     if (swp::PictureFault(w, h, size) != nullptr) continue;
     ++accepted;
