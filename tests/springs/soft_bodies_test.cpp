@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -217,19 +218,21 @@ TEST_F(SoftBodiesTest, ArrowsPushOnlyThe21PointBody) {
 }
 
 // Four flat boxes thrown 20 a frame at the four walls end the frame on the walls, each with its old
-// position still where the step started. Flat, they stay rigid when clamped.
+// position still where the step started; flat, they stay rigid when clamped. A fifth one at rest in
+// the air falls by gravity times the step squared, 0.005 x 0.25.
 TEST_F(SoftBodiesTest, WallsClampThePositionAndLeaveTheOldOne) {
   s->pointCount = s->springCount = s->bodyCount = 0;
   struct Throw {
     const char* name;
     double x, y, w, h, vx, vy;
-    double wallX, wallY;  // the wall the body lands on (NAN: that coordinate is free)
+    double endX, endY;  // where every point ends (NAN: not checked)
   };
   const Throw throws[] = {
       {"floor", 300, 540, 30, 0, 0, 20, NAN, 549},
       {"left wall", 15, 200, 0, 30, -20, 0, 10, NAN},
       {"right wall", 785, 200, 0, 30, 20, 0, 789, NAN},
       {"top wall", 500, 15, 30, 0, 0, -20, NAN, 10},
+      {"in the air, at rest", 400, 300, 30, 0, 0, 0, NAN, 300.00125},
   };
   for (const Throw& t : throws) {
     const int b = sb::AddBoxBody(*s, t.x, t.y, t.w, t.h);
@@ -241,7 +244,7 @@ TEST_F(SoftBodiesTest, WallsClampThePositionAndLeaveTheOldOne) {
   }
   const auto start = std::make_unique<sb::State>(*s);
   ASSERT_TRUE(sb::Frame(*s));
-  for (int b = 0; b < 4; ++b) {
+  for (int b = 0; b < s->bodyCount; ++b) {
     const Throw& t = throws[b];
     SCOPED_TRACE(t.name);
     for (int k = 0; k < 4; ++k) {
@@ -249,13 +252,33 @@ TEST_F(SoftBodiesTest, WallsClampThePositionAndLeaveTheOldOne) {
       const sb::BodyPoint& p = s->points[i];
       EXPECT_EQ(p.old_x, start->points[i].x);
       EXPECT_EQ(p.old_y, start->points[i].y);
-      if (!std::isnan(t.wallX)) {
-        EXPECT_EQ(p.x, t.wallX);
+      if (!std::isnan(t.endX)) {
+        EXPECT_EQ(p.x, t.endX);
       }
-      if (!std::isnan(t.wallY)) {
-        EXPECT_EQ(p.y, t.wallY);
+      if (!std::isnan(t.endY)) {
+        EXPECT_DOUBLE_EQ(p.y, t.endY);
       }
     }
+  }
+}
+
+// One relaxation pass over a flat box (all points on y = 0) whose right end is pulled from 30
+// to 40. Each spring sees its ends as moved by the springs before it: (0,1) gives 5 | 35,
+// (1,2) 37.5 | 37.5, (2,3) 33.75 | 3.75, (3,0) 4.375 | 4.375, (0,2) 4.0625 | 34.0625, (1,3) 35.9375
+// | 5.9375. A second flat box, untouched, keeps its place, its zero-length springs skipped without
+// a trap.
+TEST(SoftBodiesRelaxation, EachSpringSeesTheMovesOfTheOnesBefore) {
+  auto s = std::make_unique<sb::State>();
+  sb::AddBoxBody(*s, 0, 0, 30, 0);
+  sb::AddBoxBody(*s, 100, 50, 30, 0);
+  s->points[1].x = s->points[2].x = 40;
+  std::feclearexcept(FE_ALL_EXCEPT);
+  sb::ConstraintRelaxation(*s);
+  EXPECT_FALSE(std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW));
+  const double expected[8] = {4.0625, 35.9375, 34.0625, 5.9375, 100, 130, 130, 100};
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(s->points[i].x, expected[i]) << "point " << i;
+    EXPECT_EQ(s->points[i].y, i < 4 ? 0 : 50) << "point " << i;
   }
 }
 
