@@ -78,6 +78,31 @@ TEST_F(LiquidBoxRun, ParticlesAddedRightOfTheBoxNeverOverflow) {
   }
 }
 
+// Random input on both boxes with the traps on: adds anywhere in the window (also outside the
+// box), pulls, pushes, Space and Enter.
+TEST_F(LiquidBoxRun, RandomInputNeverTraps) {
+  testsupport::RandomInputPlan plan;
+  plan.keys = {{'a'}, {0, 65}, {32}, {13}, {0, 107}};
+  plan.keyChance = 0.8;
+  plan.buttonSets = {0, 1, 2, 3, 2 | 16};
+  for (auto variant : {liquid_box::Variant::Viscous, liquid_box::Variant::Inviscid}) {
+    for (uint32_t seed : {21u, 22u}) {
+      SCOPED_TRACE(testing::Message() << int(variant) << " seed " << seed);
+      liquid_box::Setup(*s, variant);
+      SeedRandom(seed);
+      Trap();
+      int frame = 0;
+      testsupport::RunRandomInput(seed, 3000, plan, [&] {
+        // Adds often, at the pointer wherever it is, as a user pressing A would.
+        if (frame++ % 5 == 0)
+          testhooks::InjectKeyCodes({variant == liquid_box::Variant::Viscous ? 'a' : 32});
+        return liquid_box::Frame(*s);
+      });
+      MaskFloatTraps();
+    }
+  }
+}
+
 // Frames of the viscous box from its start block, pulled and pushed, stay exactly as they were:
 // the cap on the viscous impulse does not touch pairs closing at ordinary speeds.
 TEST_F(LiquidBoxRun, OrdinaryFramesUnchanged) {
