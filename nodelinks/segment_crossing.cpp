@@ -43,7 +43,8 @@ bool FirstCrossing(const Vec2& old, const Vec2& pos, const WallSegment* walls, i
     if (!CrossingParameters(old.x, old.y, pos.x, pos.y, w.x1, w.y1, w.x2, w.y2, t, u)) continue;
     // The crossing point taken on the wall: the same point as on the move, but exactly on an
     // axis-parallel wall's line. Taken on the move it can round a hair past the wall, and a point
-    // beyond a wall that moves on away from it never crosses it again.
+    // beyond a wall that moves on away from it never crosses it again. Landing on the wall does not
+    // keep a point from sliding along it out past a corner: the box rule below does that.
     c = {static_cast<double>(w.x1 + u * (L(w.x2) - w.x1)),
          static_cast<double>(w.y1 + u * (L(w.y2) - w.y1))};
     return true;
