@@ -140,6 +140,11 @@ void ViscousImpulse(FluidParticle<V>* particles, int32_t count, const NeighbourL
       if (!(u > 0)) continue;  // receding pairs get nothing
       // (1 - r / h) is the link's q: the scan computed it from the same r and h.
       double impulse = (pj.viscQuadratic * (u * u) + pj.viscLinear * u) * link.q / 10;
+      // The pair's closing speed falls by the whole impulse: more than u would turn the approach
+      // into a faster separation, which grows with the square of the speed, step after step, until
+      // it overflows. Viscosity damps an approach, at most to rest. Pairs closing slower than 2
+      // units a step ((3u + 4) q <= 10 with the liquids' coefficients) never reach the cap.
+      if (impulse > u) impulse = u;
       V half = fluidvec::Scale(impulse / 2, n);
       pi.vel = fluidvec::Sub(pi.vel, half);
       pj.vel = fluidvec::Add(pj.vel, half);

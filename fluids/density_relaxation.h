@@ -155,7 +155,8 @@ void FluidPressures(FluidParticle<V>* particles, int32_t count, const FluidParam
 // Stage 4: every recorded pair moves j by +e and i by -e along the pair, through shift.
 template <class V>
 void FluidRelaxation(FluidParticle<V>* particles, int32_t count, const NeighbourLinks& links);
-// Stage 5: the viscous impulse of approaching recorded pairs, on vel and shift.
+// Stage 5: the viscous impulse of approaching recorded pairs, on vel and shift; no impulse exceeds
+// its pair's closing speed.
 template <class V>
 void ViscousImpulse(FluidParticle<V>* particles, int32_t count, const NeighbourLinks& links);
 

@@ -12,13 +12,19 @@ namespace liquid_funnel {
 namespace {
 
 // The funnel's wall stage replaces the plain Verlet move by the sticky-wall rule: a particle whose
-// move crosses a wall ends its prediction on the crossing point and keeps its old prev.
+// move crosses a wall ends its prediction on the crossing point and keeps its old prev. A move out
+// of the closed box that crosses no wall (along a side, or through a corner where every side
+// excludes its end point) stops where it leaves the box, so no particle ever leaves it.
 struct FunnelWallStage {
   const WallSegment* walls = nullptr;
   int32_t count = 0;
+  WallBox box;
   void Move(FluidParticle<Vec2>& p) const {
     p.vel = fluidvec::Sub(p.pos, p.prev);
-    StickyWall(p.prev, p.pos, p.vel, walls, count);
+    // A stopped particle rests on the wall: it carries no velocity into the viscous impulse. The
+    // refused move, reversed, would come back every step and, summed over its neighbours'
+    // impulses, grow step after step until it overflowed.
+    if (StickyWall(p.prev, p.pos, p.vel, walls, count, box)) p.vel = Vec2{};
   }
   void Push(FluidParticle<Vec2>&) const {}
 };
@@ -76,7 +82,7 @@ bool Frame(State& s) {
   ReadLiquidMouse(s.mouse, s.boxSide);
 
   DensityRelaxation(s.particles.data(), s.count, s.links, s.params, s.viscosity,
-                    FunnelWallStage{s.walls.data(), kWallCount},
+                    FunnelWallStage{s.walls.data(), kWallCount, {0, 0, s.boxSide, s.boxSide}},
                     LiquidMouseStage{&s.mouse, s.boxSide / 8});
 
   FlipPage(s);

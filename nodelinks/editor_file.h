@@ -9,8 +9,10 @@
 
 namespace node_link_editor {
 
-// Writes the counted nodes and links. Starts from a clear I/O error state and leaves none pending;
-// false when the file could not be created or written.
+// Writes the counted nodes and links to a new file beside `name` and renames it over `name` only
+// when every byte was written and flushed to the disk; on any failure the partial file is removed,
+// a file already at `name` is left untouched and the result is false. Starts from a clear I/O
+// error state and leaves none pending.
 bool SaveSceneFile(const Scene& scene, const std::string& name);
 
 enum class LoadResult {

@@ -129,8 +129,8 @@ void ChooseAndUseFile(State& s, bool loading) {
   if (name.empty()) return;
   if (loading)
     LoadSceneFile(s.scene, name);
-  else
-    SaveSceneFile(s.scene, name);
+  else if (!SaveSceneFile(s.scene, name))
+    SaveFailedNotice(s.page);
 }
 
 // The keys that act on the node nearest the pointer; false when the key is not one of them.
@@ -171,7 +171,9 @@ bool NearestNodeKey(State& s) {
       n.spin_step = n.spin_step - 1e-5;
       break;
     case 32:
-      n.mobility = 1 - n.mobility;
+      // Pins a node of any weight and frees a pinned one. 1 - mobility would turn a loaded weight
+      // above 1 negative, and the link projection would then run away until it overflowed.
+      n.mobility = n.mobility != 0 ? 0 : 1;
       n.old_x = n.x;
       n.old_y = n.y;
       break;

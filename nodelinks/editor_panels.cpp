@@ -1,5 +1,5 @@
-// The help panel and the length prompt. Both draw onto the page being shown, so they appear at once
-// over the last picture; the next frame's page flip covers them.
+// The help panel, the notice of a failed save and the length prompt. All draw onto the page being
+// shown, so they appear at once over the last picture; the next frame's page flip covers them.
 #include "nodelinks/editor_panels.h"
 
 #include <array>
@@ -44,6 +44,19 @@ void HelpPanel(int page) {
   for (int k = 1; k <= static_cast<int>(kHelpLines.size()); ++k)
     DrawTextAt(cx - 320, cy - 100 + 15 * (k - 1), kHelpLines[k - 1]);
   NextKey();
+}
+
+void SaveFailedNotice(int page) {
+  ShowPage(page);
+  SelectDrawPage(page);
+  const int cx = WindowMaxX() / 2, cy = WindowMaxY() / 2;
+  SetFillBrush(1, ColorFromRGB(224, 255, 255));
+  FillBox(cx - 330, cy - 30, cx + 330, cy + 30);
+  SetDrawColor(ColorFromRGB(0, 0, 0));
+  DrawBoxOutline(cx - 330, cy - 30, cx + 330, cy + 30);
+  DrawTextAt(cx - 320, cy - 20, kSaveFailedText);
+  DrawTextAt(cx - 320, cy + 5, "Apasati o tasta.");
+  if (NextKey() == 0) NextKey();
 }
 
 double TypedLength(const std::string& text) {

@@ -1,4 +1,5 @@
-// The editor's two panels drawn straight onto the shown page: the help panel and the length prompt.
+// The editor's panels drawn straight onto the shown page: the help panel, the notice of a failed
+// save and the length prompt.
 #pragma once
 
 #include <string>
@@ -9,6 +10,12 @@ namespace node_link_editor {
 
 // The help panel on the shown page `page`; waits for one key code and discards it.
 void HelpPanel(int page);
+
+// The notice of a failed save on the shown page `page`, in the chooser's colours; waits for one
+// key (an extended key's pair taken whole) and discards it.
+void SaveFailedNotice(int page);
+inline constexpr const char* kSaveFailedText =
+    "Salvarea a esuat: scena nu a fost scrisa in fisier.";
 
 // The value of a typed length: the whole text read as a real number, 0 when it is not one or when
 // its magnitude exceeds kLargestReal.

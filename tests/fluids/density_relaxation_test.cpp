@@ -63,23 +63,33 @@ TEST(DensityRelaxationPair, DensitiesPressuresAndRelaxationOfAPairElevenApart) {
 
 // Viscosity uses j's coefficients (beta 3, sigma 4): closing speed 1 gives
 // I = (3 + 4) (2/3) / 10, split half and half on vel and shift; receding pairs get nothing.
-TEST(DensityRelaxationPair, ViscousImpulseOnlyWhenApproaching) {
-  for (double vi : {1.0, -1.0}) {
-    SCOPED_TRACE(vi);
+// A pair 11 apart (q = 2/3) closing at u: I = (3 u^2 + 4 u) q / 10 with j's coefficients, half to
+// each, but never more than u, so the fastest approach is brought to rest and never reversed.
+TEST(DensityRelaxationPair, ViscousImpulseOnlyWhenApproachingAndAtMostTheClosingSpeed) {
+  struct Case {
+    double u;
+    double half;  // I / 2
+  } cases[] = {
+      {1.0, 7.0 * (2.0 / 3) / 10 / 2},
+      {-1.0, 0},                                              // receding: nothing
+      {3.5, (3 * 3.5 * 3.5 + 4 * 3.5) * (2.0 / 3) / 10 / 2},  // just below the cap
+      {20.0, 10.0},                                           // capped: the pair ends at rest
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.u);
     std::vector<P2> ps = AtRest({{100, 200}, {111, 200}});
     ps[1].viscLinear = 4;
     ps[1].viscQuadratic = 3;
     ps[0].viscLinear = 1000;  // i's own coefficients play no part
     const NeighbourLinks links = ScanAndRelax(ps, Still());
     const Vec2 s0 = ps[0].shift, s1 = ps[1].shift;
-    ps[0].vel = {vi, 0};
+    ps[0].vel = {c.u, 0};
     ps[1].vel = {0, 0};
     ViscousImpulse(ps.data(), 2, links);
-    const double half = vi > 0 ? 7.0 * (2.0 / 3) / 10 / 2 : 0;
-    EXPECT_NEAR(ps[0].vel.x, vi - half, 1e-15);
-    EXPECT_NEAR(ps[1].vel.x, half, 1e-15);
-    EXPECT_NEAR(ps[0].shift.x, s0.x - half, 1e-15);
-    EXPECT_NEAR(ps[1].shift.x, s1.x + half, 1e-15);
+    EXPECT_NEAR(ps[0].vel.x, c.u - c.half, 1e-14);
+    EXPECT_NEAR(ps[1].vel.x, c.half, 1e-14);
+    EXPECT_NEAR(ps[0].shift.x, s0.x - c.half, 1e-14);
+    EXPECT_NEAR(ps[1].shift.x, s1.x + c.half, 1e-14);
   }
 }
 

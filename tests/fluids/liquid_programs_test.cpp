@@ -232,7 +232,8 @@ TEST_F(LiquidFunnelTest, StickyWallsHoldTheLiquid) {
     liquid_funnel::Frame(*s);
     for (int32_t i = 0; i < s->count; ++i) {
       const Vec2 p = s->particles[i].prev;
-      // A caught particle lands exactly on a box side's line, so not even a rounding error leaks.
+      // A caught particle lands exactly on a box side's line, and a move along a side out past a
+      // corner stops in the corner, so none leaks.
       ASSERT_TRUE(p.x >= 0 && p.x <= 597 && p.y >= 0 && p.y <= 597)
           << "frame " << f << " particle " << i << ": " << p.x << ", " << p.y;
       // None gets above the chute's lower side from below it (the block starts below it).

@@ -3,15 +3,21 @@
 #include "nodelinks/editor_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/fp_env.h"
 #include "platform/runtime.h"
@@ -259,6 +265,60 @@ TEST_F(SceneFileTest, FailedLoadDoesNotStopTheNextSaveOrLoad) {
 
   EXPECT_FALSE(nle::SaveSceneFile(s, testing::TempDir() + "no_such_folder/x/scene.txt"));
   EXPECT_EQ(TakeIoError(), 0);
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A save whose writes fail part-way (the process may write files of at most `limit` bytes, as on a
+// disk that fills up) returns false, leaves the earlier file byte for byte and no partial file
+// beside it; with room enough the same save replaces the file with the scene's exact bytes.
+TEST(SceneFileSave, WritesThatFailPartWayKeepTheOldFile) {
+  const std::string folder = TempPath("save_folder/");
+  std::filesystem::create_directories(folder);
+  const std::string target = folder + "scene.txt";
+  ASSERT_TRUE(nle::SaveSceneFile(Fixture(), target));
+  const std::string old = ReadBytes(target);
+
+  nle::Scene big;  // 200 nodes and links: some 33 KB, several buffers of the file layer
+  nle::ResetScene(big);
+  for (int i = 0; i < 200; ++i) {
+    big.nodes[i] = Node(nle::Normal, 0, 3 + i, 400, 3 + i, 400.5, 1, 1e-5);
+    big.links[i] = {6, i, (i + 1) % 200};
+  }
+  big.node_count = big.link_count = 200;
+  const std::string bigFile = folder + "big.txt";
+  ASSERT_TRUE(nle::SaveSceneFile(big, bigFile));
+  const std::string bigBytes = ReadBytes(bigFile);
+  std::remove(bigFile.c_str());
+
+  const auto ignored = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails, no signal
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  for (rlim_t limit : {rlim_t{0}, rlim_t{100}, rlim_t{5000}, rlim_t{bigBytes.size() - 1}}) {
+    SCOPED_TRACE(limit);
+    rlimit small = saved;
+    small.rlim_cur = limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool result = nle::SaveSceneFile(big, target);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(ReadBytes(target), old);
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"scene.txt"});
+    EXPECT_EQ(TakeIoError(), 0);
+  }
+  std::signal(SIGXFSZ, ignored);
+
+  ASSERT_TRUE(nle::SaveSceneFile(big, target));
+  EXPECT_EQ(ReadBytes(target), bigBytes);
+  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"scene.txt"});
+  std::filesystem::remove_all(folder);
 }
 
 // A seeded mutator over written scene files: byte changes, cut and spliced ranges, and numbers

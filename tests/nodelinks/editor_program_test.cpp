@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "nodelinks/editor_chooser.h"
 #include "nodelinks/editor_panels.h"
 #include "nodelinks/node_link_editor.h"
+#include "platform/fp_env.h"
 #include "platform/palette.h"
 #include "platform/test_hooks.h"
 
@@ -245,6 +247,30 @@ TEST_F(EditorTest, NearestNodeKeys) {
     EXPECT_TRUE(c.holds(s.scene.nodes[1]));
     EXPECT_EQ(s.scene.nodes[0].kind, nle::Normal) << "only the nearest node changes";
     EXPECT_EQ(s.scene.nodes[0].mobility, 1);
+  }
+}
+
+// Space pins a node of any weight and frees a pinned one: a loaded weight of 5 or 1e9 becomes 0,
+// then 1, never negative. With 1 - mobility a weight of 5 became -4, the link projection ran away
+// and the next drawing stopped the editor (run-time error 207), paused or not.
+TEST_F(EditorTest, SpaceOnALoadedWeightPinsThenFrees) {
+  for (double weight : {5.0, 1e9}) {
+    SCOPED_TRACE(weight);
+    nle::Setup(s);
+    AddNode(100, 100, weight);
+    AddNode(150, 100, 1);
+    AddLink(0, 1, 40);
+    EnableFloatTraps();
+    Step(100, 100, 0, {' '});
+    EXPECT_EQ(s.scene.nodes[0].mobility, 0);
+    Step(100, 100, 0, {' '});
+    EXPECT_EQ(s.scene.nodes[0].mobility, 1);
+    Step(100, 100, 0, {'p'});  // and on, unpaused
+    for (int f = 0; f < 200; ++f) Step(500, 500, 0);
+    MaskFloatTraps();
+    EXPECT_NEAR(std::hypot(s.scene.nodes[1].x - s.scene.nodes[0].x,
+                           s.scene.nodes[1].y - s.scene.nodes[0].y),
+                40, 1e-6);
   }
 }
 
@@ -554,6 +580,31 @@ TEST_F(ChooserTest, SaveAndLoadKeys) {
   EXPECT_EQ(s.scene.links[0].rest, 100);
   EXPECT_EQ(s.scene.paused, 0) << "the load keeps the pause setting";
   EXPECT_FALSE(KeyWaiting());
+}
+
+// A save that fails (here: the name is a folder, which no file can replace) says so in the window
+// and waits for a key; the folder stays as it was and no partial file is left beside it.
+TEST_F(ChooserTest, FailedSaveIsShownAndLeavesNoFile) {
+  std::filesystem::create_directories(folder + "taken.TXT");
+  AddNode(100, 100, 1);
+  std::vector<int> keys{'s'};
+  for (int c : Typed(folder + "taken")) keys.push_back(c);
+  keys.push_back(13);
+  testhooks::InjectMouse(0, 0, 0);
+  testhooks::InjectKeyCodes(keys);
+  testhooks::InjectKeyCodes({0, 59});  // the notice takes this key whole
+  nle::Frame(s);
+  EXPECT_FALSE(KeyWaiting());
+  EXPECT_TRUE(std::filesystem::is_directory(folder + "taken.TXT"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                          std::filesystem::directory_iterator()),
+            1);
+  // The notice stays on the shown page until the next frame's flip.
+  const testhooks::RgbImage shown = testhooks::ReadPage(testhooks::ShownPageIndex());
+  int black = 0;
+  for (int x = 511 - 320; x < 511 - 320 + 200; ++x)
+    for (int y = 383 - 20; y < 383 - 4; ++y) black += shown.Is(x, y, 0, 0, 0);
+  EXPECT_GT(black, 100) << "the line of the notice";
 }
 
 // A load in the very frame of a press fills the link table: the link being drawn has no slot left

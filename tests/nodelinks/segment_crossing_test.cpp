@@ -108,4 +108,48 @@ TEST(StickyWall, PointLandsExactlyOnTheWallAndStaysInside) {
   }
 }
 
+// The sticky-wall rule in a closed box of four sides laid out as the funnel's: left (0, 0)-(0, 10),
+// top (0, 10)-(10, 10), right (10, 10)-(10, 0), floor (10, 0)-(0, 0). A move along a side's line,
+// or out through a corner where the side met there excludes its end point, crosses no wall; it
+// stops where it leaves the box. Everything else is the plain rule.
+TEST(StickyWall, InABoxAMoveLeavingItStopsWhereItLeaves) {
+  const WallSegment sides[] = {{0, 0, 0, 10}, {0, 10, 10, 10}, {10, 10, 10, 0}, {10, 0, 0, 0}};
+  const WallBox box{0, 0, 10, 10};
+  struct Case {
+    const char* name;
+    int walls;  // how many of the sides are given as walls
+    Vec2 old, pos;
+    bool stopped;
+    Vec2 end;  // pos afterwards
+  } cases[] = {
+      {"down the left side past (0, 0)", 4, {0, 1}, {0, -1}, true, {0, 0}},
+      {"left along the top past (0, 10)", 4, {5, 10}, {-3, 10}, true, {0, 10}},
+      {"up the right side past (10, 10)", 4, {10, 8}, {10, 12}, true, {10, 10}},
+      {"right along the floor past (10, 0)", 4, {5, 0}, {11, 0}, true, {10, 0}},
+      {"from the corner on out along a side", 4, {0, 0}, {0, -2}, true, {0, 0}},
+      {"through a side the walls catch", 4, {5, 5}, {5, -5}, true, {5, 0}},
+      {"out through x = 0, no walls", 0, {1, 1}, {-1, 3}, true, {0, 2}},
+      {"out past two sides: the first reached", 0, {1, 1}, {-2, -1}, true, {0, 1.0 / 3}},
+      {"inside", 4, {1, 1}, {9, 9}, false, {17, 17}},
+      {"ending on a side", 0, {1, 1}, {0, 10}, false, {-1, 19}},
+      {"from outside, further out", 4, {-1, 5}, {-2, 5}, false, {-3, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Vec2 old = c.old, pos = c.pos, v{c.pos.x - c.old.x, c.pos.y - c.old.y};
+    EXPECT_EQ(StickyWall(old, pos, v, sides, c.walls, box), c.stopped);
+    EXPECT_DOUBLE_EQ(pos.x, c.end.x);
+    EXPECT_DOUBLE_EQ(pos.y, c.end.y);
+    if (c.stopped) {  // the move is lost, old is kept
+      EXPECT_EQ(old.x, c.old.x);
+      EXPECT_EQ(old.y, c.old.y);
+      EXPECT_DOUBLE_EQ(v.x, c.end.x - c.pos.x);
+      EXPECT_DOUBLE_EQ(v.y, c.end.y - c.pos.y);
+    } else {
+      EXPECT_EQ(old.x, c.pos.x);
+      EXPECT_EQ(old.y, c.pos.y);
+    }
+  }
+}
+
 }  // namespace
