@@ -85,6 +85,7 @@ struct KitState {
   // Test mode.
   bool testMode = false;
   bool captureGL = false;
+  testhooks::PauseHook pauseHook = nullptr;
   testhooks::RgbImage lastGLFrame;
 };
 
