@@ -90,6 +90,7 @@ struct KitState {
   // Test mode.
   bool testMode = false;
   bool captureGL = false;
+  testhooks::PauseHook pauseHook = nullptr;
   testhooks::RgbImage lastGLFrame;
 };
 

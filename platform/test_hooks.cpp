@@ -10,6 +10,7 @@ namespace testhooks {
 
 void EnterTestMode() {
   state.testMode = true;
+  state.pauseHook = nullptr;
   ClearInput();
 }
 
@@ -40,6 +41,8 @@ void ClearInput() {
 }
 
 void PumpEvents() { kit::PumpAllEvents(); }
+
+void SetPauseHook(PauseHook hook) { state.pauseHook = hook; }
 
 int DrawPageIndex() { return state.drawPage; }
 int ShownPageIndex() { return state.shownPage; }

@@ -35,6 +35,10 @@ void SetHeldKey(int virtualKey, bool held);
 void ClearInput();  // key ring, held keys and mouse state
 // Processes pending window-system events now (tests that push real SDL events use this).
 void PumpEvents();
+// In test mode PauseMs returns at once; a hook set here is called with its milliseconds first, so
+// a test can change the input while a program pauses. EnterTestMode clears it.
+using PauseHook = void (*)(int milliseconds);
+void SetPauseHook(PauseHook hook);
 
 // --- Pages ---
 int DrawPageIndex();

@@ -337,7 +337,10 @@ void FillBox(int x1, int y1, int x2, int y2) {
 // --- Time ---
 // Sleeps in slices so that events keep flowing and the shown page keeps reaching the screen.
 void PauseMs(int milliseconds) {
-  if (state.testMode) return;
+  if (state.testMode) {
+    if (state.pauseHook) state.pauseHook(milliseconds);
+    return;
+  }
   const uint64_t deadline = kit::NowMs() + static_cast<uint64_t>(std::max(milliseconds, 0));
   for (;;) {
     kit::PumpAllEvents();

@@ -265,6 +265,19 @@ uint32_t BitwiseCrc(const uint8_t* p, size_t n) {
 }
 uint32_t BE32(const uint8_t* p) { return uint32_t{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
 
+int pausedMs = 0;
+
+TEST_F(WindowTest, PauseHookSeesEachPauseUntilTestModeIsEnteredAgain) {
+  pausedMs = 0;
+  testhooks::SetPauseHook([](int ms) { pausedMs += ms; });
+  PauseMs(100);
+  PauseMs(10);
+  EXPECT_EQ(pausedMs, 110);
+  testhooks::EnterTestMode();
+  PauseMs(100);
+  EXPECT_EQ(pausedMs, 110);
+}
+
 TEST_F(WindowTest, SavedPngHoldsThePage) {
   OpenGraphWindow(3, 4, "TEST");  // 640 x 480: more than one stored block of 65535 bytes
   PlotPixel(3, 2, ColorFromRGB(255, 0, 0));
