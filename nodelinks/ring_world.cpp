@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/frame_key.h"
 #include "platform/graph.h"
 #include "platform/numbers.h"
 #include "platform/runtime.h"
@@ -191,11 +192,7 @@ bool Frame(State& s) {
   DrawWorld(s);
 
   double kickX = 0, kickY = 0;
-  s.key = 0;
-  if (KeyWaiting()) {
-    s.key = NextKey();
-    if (s.key == 0) s.key = NextKey();
-  }
+  s.key = ReadFrameKey();
   if (s.key == 32) {
     while (KeyWaiting()) NextKey();  // codes queued behind Space are dropped
     s.link_law = s.link_law == 1 ? 0 : 1;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "nodelinks/segment_crossing.h"
+#include "platform/frame_key.h"
 #include "platform/graph.h"
 #include "platform/numbers.h"
 #include "platform/runtime.h"
@@ -274,11 +275,7 @@ bool Frame(State& s) {
   FlipPage(s);
   DrawWorld(s);
 
-  s.key = 0;
-  if (KeyWaiting()) {
-    s.key = NextKey();
-    if (s.key == 0) s.key = NextKey();
-  }
+  s.key = ReadFrameKey();
   if (s.key == 32) {
     while (KeyWaiting()) NextKey();  // codes queued behind Space are dropped
     s.solid_springs = s.solid_springs != 0 ? 0 : 1;
