@@ -18,17 +18,20 @@ void Setup(State& s) {
 
 void DrawRaster(State& s) {
   FillOffsetSquares(s.centers, 1, 3, s.table);
+  // The carried components in a local copy, so they stay in registers across the plotting calls.
+  RatioColorState colour = s.colour;
   for (int y = 0; y < kRasterSize; ++y) {
     for (int x = 0; x < kRasterSize; ++x) {
       const double d1 = SquaredDistance(s.table, 1, x, y);
       const double d2 = SquaredDistance(s.table, 2, x, y);
       const double d3 = SquaredDistance(s.table, 3, x, y);
-      RatioColor(s.colour, d1, d2, d3, kPlaneColorGain);
-      const Color c = ColorFromRGB(RoundComponent(s.colour.red), RoundComponent(s.colour.green),
-                                   RoundComponent(s.colour.blue));
+      RatioColor(colour, d1, d2, d3, kPlaneColorGain);
+      const Color c = ColorFromRGB(RoundComponent(colour.red), RoundComponent(colour.green),
+                                   RoundComponent(colour.blue));
       PlotPixel(kRasterLeft + x, kRasterTop + y, c);
     }
   }
+  s.colour = colour;
 }
 
 bool Frame(State& s) {
