@@ -36,14 +36,23 @@ bool LoadGL() {
   return LoadGLLibraries("libGL.so.1", "libGLU.so.1", error);
 }
 
+// list 1: the program as it runs, each sphere through the display list compiled at start;
+// list 0: gluSphere sent through immediate mode for every particle, as before the list.
 void BM_FluidCubeGlFrame(benchmark::State& st) {
   if (!LoadGL()) return st.SkipWithError("no OpenGL");
-  RunFrames<fluid_cube_gl::State>(st, fluid_cube_gl::Setup, [](fluid_cube_gl::State& s) {
-    fluid_cube_gl::Frame(s);
-    gl::Finish();  // the frame's rendering done, as a buffer swap would wait for it
-  });
+  const bool list = st.range(0) != 0;
+  RunFrames<fluid_cube_gl::State>(
+      st,
+      [list](fluid_cube_gl::State& s) {
+        fluid_cube_gl::Setup(s);
+        if (!list) DeleteSphereList(s.sphere);
+      },
+      [](fluid_cube_gl::State& s) {
+        fluid_cube_gl::Frame(s);
+        gl::Finish();  // the frame's rendering done, as a buffer swap would wait for it
+      });
 }
-BENCHMARK(BM_FluidCubeGlFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FluidCubeGlFrame)->ArgName("list")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_FluidCubeGlStepOnly(benchmark::State& st) {
   if (!LoadGL()) return st.SkipWithError("no OpenGL");

@@ -13,6 +13,7 @@ void Setup(State& s) {
   OpenGraphWindow(3, 6, "VORTANIQ");
   SelectGLTarget(1);
   s.quadric = glu::NewQuadric();
+  s.sphere = CompileSphereList(s.quadric, kSphereRadius, kSphereSlices, kSphereStacks);
   StartOrbitCamera(s.camera, FluidCubeGlOrbit);
   s.viscosity = true;
   s.key = 0;
@@ -54,7 +55,7 @@ void DrawParticles(const State& s) {
     gl::PushMatrix();
     gl::Translatef(static_cast<float>(p.pos.x - kWorldShift), static_cast<float>(p.pos.y),
                    static_cast<float>(p.pos.z - kWorldShift));
-    glu::Sphere(s.quadric, 0.7, 3, 3);
+    DrawSphere(s.sphere);
     gl::PopMatrix();
     // The streak from the position before the prediction to the predicted one.
     gl::Color3f(r, g, b);
@@ -108,6 +109,7 @@ void FluidCubeGL() {
   fluid_cube_gl::Setup(s);
   while (fluid_cube_gl::Frame(s)) {
   }
+  DeleteSphereList(s.sphere);
   SelectGLTarget(0);
   CloseGraphWindow();
   EndProgram();

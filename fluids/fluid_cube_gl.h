@@ -11,6 +11,7 @@
 
 #include "fluids/density_relaxation.h"
 #include "fluids/orbit_camera.h"
+#include "fluids/sphere_list.h"
 
 namespace fluid_cube_gl {
 
@@ -18,6 +19,9 @@ constexpr int32_t kSlots = 1729;
 constexpr int32_t kParticles = 1728;
 constexpr double kGravity = 0.02;    // per step, along the tilted direction
 constexpr double kWorldShift = 125;  // world x and z to OpenGL: the box centre becomes (0, 125, 0)
+constexpr double kSphereRadius = 0.7;
+constexpr int kSphereSlices = 3;
+constexpr int kSphereStacks = 3;
 
 struct State {
   std::array<FluidParticle<Vec3>, kSlots> particles;
@@ -29,6 +33,7 @@ struct State {
   bool viscosity = true;
   int key = 0;                    // the key of the frame, 0 when none was read
   GLUquadric* quadric = nullptr;  // made once at start, used for every sphere
+  SphereList sphere;  // gluSphere(quadric, 0.7, 3, 3) compiled once at start, called per particle
 };
 
 void Setup(State& s);

@@ -11,6 +11,7 @@
 #include "platform/gl_api.h"
 #include "platform/graph.h"
 #include "platform/test_hooks.h"
+#include "tests/support/random_input.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ class FluidCubeGl : public ::testing::Test {
   void TearDown() override {
     testhooks::CaptureGLFrames(false);
     testhooks::ClearInput();
+    DeleteSphereList(s->sphere);
     glu::DeleteQuadric(s->quadric);
     SelectGLTarget(0);
     CloseGraphWindow();
@@ -171,6 +173,44 @@ TEST_F(FluidCubeGl, EnterRestoresTheStartBlockAndKeepsViewAndViscosity) {
   }
   EXPECT_EQ(s->camera.yaw, 134);
   EXPECT_FALSE(s->viscosity);
+}
+
+TEST_F(FluidCubeGl, SphereListFramesMatchGluSphereCalledEachTime) {
+  ASSERT_NE(s->sphere.list, 0u);
+  // A liquid under way after seeded random input: turned, zoomed, viscosity switched.
+  testsupport::RandomInputPlan plan;
+  plan.keys = {{'a'}, {'z'}, {' '}};
+  plan.heldKeys = {37, 38, 39, 40};
+  testsupport::RunRandomInput(12, 120, plan, [this] { return fluid_cube_gl::Frame(*s); });
+  testhooks::ClearInput();
+  struct View {
+    double yaw, pitch, distance;
+  };
+  const View views[] = {{138, 166, 510}, {0, 0, 510}, {45, 200, 300}, {138, 166, 160}};
+  const SphereList listed = s->sphere;
+  SphereList direct = listed;
+  direct.list = 0;  // gluSphere called for every particle
+  for (const View& v : views) {
+    for (bool viscosity : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << "yaw " << v.yaw << " pitch " << v.pitch << " distance "
+                                        << v.distance << " viscosity " << viscosity);
+      s->camera.yaw = v.yaw;
+      s->camera.pitch = v.pitch;
+      s->camera.distance = v.distance;
+      s->viscosity = viscosity;
+      auto copy = std::make_unique<State>(*s);  // the same state for both paths
+      copy->sphere = direct;
+      ASSERT_TRUE(fluid_cube_gl::Frame(*copy));
+      const testhooks::RgbImage expected = testhooks::LastGLFrame();
+      copy = std::make_unique<State>(*s);
+      copy->sphere = listed;
+      ASSERT_TRUE(fluid_cube_gl::Frame(*copy));
+      const testhooks::RgbImage& got = testhooks::LastGLFrame();
+      ASSERT_GT(Count(expected).coloured, 500);
+      ASSERT_EQ(got.rgb.size(), expected.rgb.size());
+      EXPECT_TRUE(got.rgb == expected.rgb);
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "blobs/blob_volume_gl.h"
+#include "blobs/blob_volume_wire.h"
+#include "platform/fp_env.h"
+#include "platform/gl_api.h"
+#include "platform/graph.h"
+#include "platform/test_hooks.h"
+#include "tests/support/random_input.h"
+
+namespace {
+
+class BlobVolumeGl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(LoadGLLibraries("libGL.so.1", "libGLU.so.1", error)) << error;
+    testhooks::EnterTestMode();
+    testhooks::CaptureGLFrames(true);
+    s = std::make_unique<blob_volume_gl::State>();
+    blob_volume_gl::Setup(*s);
+  }
+  void TearDown() override {
+    testhooks::CaptureGLFrames(false);
+    testhooks::ClearInput();
+    DeleteSphereList(s->sphere);
+    glu::DeleteQuadric(s->quadric);
+    SelectGLTarget(0);
+    CloseGraphWindow();
+  }
+  std::unique_ptr<blob_volume_gl::State> s;
+};
+
+TEST_F(BlobVolumeGl, BandSpheresInColourOver256InsideTheWhiteCube) {
+  ASSERT_TRUE(blob_volume_gl::Frame(*s));
+  EXPECT_GT(s->drawn, 2000);
+  EXPECT_EQ(s->field.n, 1);
+  const testhooks::RgbImage& image = testhooks::LastGLFrame();
+  int white = 0, coloured = 0, full = 0, clamped = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const uint8_t* p = image.At(x, y);
+      if (p[0] == 255 && p[1] == 255 && p[2] == 255) {
+        ++white;
+        continue;
+      }
+      if (p[0] != 0 || p[1] != 0 || p[2] != 0) ++coloured;
+      full += p[0] == 255 || p[1] == 255 || p[2] == 255;
+      clamped += p[0] == 254 || p[1] == 254 || p[2] == 254;
+    }
+  }
+  EXPECT_GT(white, 500);      // the cube, drawn with exactly (1, 1, 1)
+  EXPECT_GT(coloured, 5000);  // the band
+  EXPECT_EQ(full, 0);         // a sphere's clamped 255 reaches OpenGL as 255 / 256
+  EXPECT_GT(clamped, 100);
+}
+
+TEST_F(BlobVolumeGl, HeldKeysZoomAndTurnFiveAFrameAndTheRightDragOneDegreeAPixel) {
+  struct Case {
+    int key;
+    double distance, yaw;
+  };
+  const Case cases[] = {{38, 115, 0}, {40, 125, 0}, {37, 120, -5}, {39, 120, 5}, {'A', 120, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    StartOrbitCamera(s->camera, BlobVolumeGlOrbit);
+    testhooks::ClearInput();
+    testhooks::SetHeldKey(c.key, true);
+    ASSERT_TRUE(blob_volume_gl::Frame(*s));
+    EXPECT_EQ(s->camera.distance, c.distance);
+    EXPECT_EQ(s->camera.yaw, c.yaw);
+    EXPECT_EQ(s->camera.pitch, 0);
+  }
+  StartOrbitCamera(s->camera, BlobVolumeGlOrbit);
+  testhooks::ClearInput();
+  testhooks::SetHeldKey(38, true);
+  for (int f = 0; f < 24; ++f) ASSERT_TRUE(blob_volume_gl::Frame(*s));
+  EXPECT_EQ(s->camera.distance, 0);  // no bound
+  testhooks::ClearInput();
+  StartOrbitCamera(s->camera, BlobVolumeGlOrbit);
+  testhooks::InjectMouse(400, 300, 2);  // the first drag jumps from (0, 0)
+  ASSERT_TRUE(blob_volume_gl::Frame(*s));
+  EXPECT_EQ(s->camera.yaw, 400);
+  EXPECT_EQ(s->camera.pitch, 300);
+  testhooks::InjectMouse(410, 290, 2 | 8);  // with Shift: no turn
+  ASSERT_TRUE(blob_volume_gl::Frame(*s));
+  EXPECT_EQ(s->camera.yaw, 400);
+}
+
+TEST_F(BlobVolumeGl, OnlyEscHeldAtTheEndOfAFrameEnds) {
+  testhooks::InjectKeyCodes({27, 0, 107});  // typed Esc and the close box are never read
+  EXPECT_TRUE(blob_volume_gl::Frame(*s));
+  EXPECT_TRUE(KeyWaiting());
+  testhooks::SetHeldKey(27, true);
+  EXPECT_FALSE(blob_volume_gl::Frame(*s));
+  EXPECT_EQ(s->field.n, 2);  // the frame that sees Esc is still drawn
+}
+
+TEST_F(BlobVolumeGl, SphereListFramesMatchGluSphereCalledEachTime) {
+  ASSERT_NE(s->sphere.list, 0u);
+  testsupport::RandomInputPlan plan;
+  plan.heldKeys = {37, 38, 39, 40};
+  plan.maxHold = 10;
+  testsupport::RunRandomInput(17, 20, plan, [this] { return blob_volume_gl::Frame(*s); });
+  testhooks::ClearInput();
+  struct View {
+    double yaw, pitch, distance;
+  };
+  const View views[] = {{0, 0, 120}, {35, -20, 80}, {200, 120, 60}};
+  const SphereList listed = s->sphere;
+  SphereList direct = listed;
+  direct.list = 0;  // gluSphere called for every voxel
+  for (const View& v : views) {
+    SCOPED_TRACE(::testing::Message() << "yaw " << v.yaw << " pitch " << v.pitch);
+    s->camera.yaw = v.yaw;
+    s->camera.pitch = v.pitch;
+    s->camera.distance = v.distance;
+    auto copy = std::make_unique<blob_volume_gl::State>(*s);
+    copy->sphere = direct;
+    ASSERT_TRUE(blob_volume_gl::Frame(*copy));
+    const testhooks::RgbImage expected = testhooks::LastGLFrame();
+    copy = std::make_unique<blob_volume_gl::State>(*s);
+    copy->sphere = listed;
+    ASSERT_TRUE(blob_volume_gl::Frame(*copy));
+    ASSERT_GT(copy->drawn, 500);
+    EXPECT_TRUE(testhooks::LastGLFrame().rgb == expected.rgb);
+  }
+}
+
+class BlobVolumeWire : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testhooks::EnterTestMode();
+    s = std::make_unique<blob_volume_wire::State>();
+    blob_volume_wire::Setup(*s);
+    EnableFloatTraps();  // this program keeps the run-time's traps
+  }
+  void TearDown() override {
+    MaskFloatTraps();
+    testhooks::ClearInput();
+    CloseGraphWindow();
+  }
+  std::unique_ptr<blob_volume_wire::State> s;
+};
+
+TEST_F(BlobVolumeWire, WireSpheresInPaletteColoursInsideTheWhiteCube) {
+  ASSERT_TRUE(blob_volume_wire::Frame(*s));
+  EXPECT_GT(s->drawn, 2000);
+  const int page = testhooks::DrawPageIndex();
+  EXPECT_EQ(testhooks::ShownPageIndex(), 1 - page);
+  const Color white = ColorFromRGB(255, 255, 255), black = ColorFromRGB(0, 0, 0);
+  int whitePixels = 0, coloured = 0;
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 0; x < 800; ++x) {
+      const Color c = testhooks::PageValue(page, x, y);
+      whitePixels += c == white;
+      coloured += c != white && c != black;
+    }
+  }
+  EXPECT_GT(whitePixels, 1000);  // the cube from (0, 1, 80): its near face fills much of the view
+  EXPECT_GT(coloured, 5000);
+}
+
+TEST_F(BlobVolumeWire, HeldKeysFlyRightDragTurnsOnlyEscHeldEnds) {
+  const Vec3 start = s->camera.position, forward = s->camera.forward;
+  testhooks::SetHeldKey(38, true);  // Up: forward by 2.1
+  testhooks::InjectKeyCodes({27, 0, 107});
+  ASSERT_TRUE(blob_volume_wire::Frame(*s));
+  EXPECT_NEAR(s->camera.position.x, start.x + 2.1 * forward.x, 1e-12);
+  EXPECT_NEAR(s->camera.position.y, start.y + 2.1 * forward.y, 1e-12);
+  EXPECT_NEAR(s->camera.position.z, start.z + 2.1 * forward.z, 1e-12);
+  EXPECT_TRUE(KeyWaiting());
+  testhooks::ClearInput();
+  testhooks::InjectMouse(128, 0, 2);
+  ASSERT_TRUE(blob_volume_wire::Frame(*s));
+  EXPECT_DOUBLE_EQ(s->camera.yaw, 0.5);  // 256 pixels a radian, from (0, 0)
+  testhooks::SetHeldKey(27, true);
+  EXPECT_FALSE(blob_volume_wire::Frame(*s));
+}
+
+TEST_F(BlobVolumeWire, SeededRandomInputAcrossTheCounterWrapWithTrapsOn) {
+  testsupport::RandomInputPlan plan;
+  plan.heldKeys = {38, 40, 37, 39, 'A', 'Z'};
+  plan.keys = {{'x'}, {13}, {0, 72}};  // typed keys are never read
+  s->field.n = 32767 - 600;
+  const int frames =
+      testsupport::RunRandomInput(2026, 1200, plan, [this] { return blob_volume_wire::Frame(*s); });
+  EXPECT_EQ(frames, 1200);
+  EXPECT_EQ(s->field.n, -32768 + 599);
+}
+
+}  // namespace
