@@ -52,9 +52,14 @@ TEST_F(BlobPlaneGray, FirstFrameIsWhiteNearTheCornerBlackBeyondAndTheSecondFollo
                         {84, 84, -1}, {123, 0, 0}, {87, 87, 0}, {399, 399, 0}, {399, 0, 0}};
   for (const Case& c : cases) {
     const Color v = At(c.x, c.y);
-    if (c.shade == 1) EXPECT_EQ(v, white) << c.x << "," << c.y;
-    if (c.shade == 0) EXPECT_EQ(v, black) << c.x << "," << c.y;
-    if (c.shade == -1) EXPECT_TRUE(v != white && v != black) << c.x << "," << c.y;
+    SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
+    if (c.shade == 1) {
+      EXPECT_EQ(v, white);
+    } else if (c.shade == 0) {
+      EXPECT_EQ(v, black);
+    } else {
+      EXPECT_TRUE(v != white && v != black);
+    }
   }
   for (const auto& p : kOutside)
     EXPECT_EQ(testhooks::PageValue(testhooks::DrawPageIndex(), p[0], p[1]), black);
