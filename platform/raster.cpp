@@ -8,6 +8,7 @@
 #include "platform/raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -80,13 +81,43 @@ void ThinSegment(Page& p, i64 x1, i64 y1, i64 x2, i64 y2, bool xMajor, Color c) 
     return;
   }
   // Only the steps whose major coordinate a1 + sa i lies on the page: at most the page's width (or
-  // height) of them, each pixel then checked across the minor axis.
+  // height) of them.
   i64 lo = 0, hi = A;
   if (!ClipSteps(a1, sa, na, lo, hi)) return;
-  // Walk from step lo with the usual Bresenham remainder.
-  const i128 start = 2 * static_cast<i128>(lo) * B + A;
-  i64 k = static_cast<i64>(start / (2 * static_cast<i128>(A)));
-  i64 rem = static_cast<i64>(start % (2 * static_cast<i128>(A)));
+  // Walk from step lo with the usual Bresenham remainder. A walk from the first end (lo 0) starts
+  // with k 0 and remainder A; otherwise 2 lo B + A is divided, in 64 bits while it fits.
+  i64 k = 0, rem = A;
+  if (lo > 0) {
+    if (A < (i64{1} << 30)) {  // lo, B <= A: 2 lo B + A < 2^61
+      const i64 start = 2 * lo * B + A;
+      k = start / (2 * A);
+      rem = start % (2 * A);
+    } else {
+      const i128 start = 2 * static_cast<i128>(lo) * B + A;
+      k = static_cast<i64>(start / (2 * static_cast<i128>(A)));
+      rem = static_cast<i64>(start % (2 * static_cast<i128>(A)));
+    }
+  }
+  // The minor coordinate runs from b1 to b2 (k from 0 to B): when both lie on the page, so does
+  // every pixel of the walk, and it writes through an index without checks.
+  const i64 nb = xMajor ? p.height : p.width;
+  if (std::min(b1, b2) >= 0 && std::max(b1, b2) < nb) {
+    const i64 w = p.width;
+    const i64 stepA = xMajor ? sa : sa * w, stepB = xMajor ? sb * w : sb;
+    const i64 a = a1 + sa * lo, b = b1 + sb * k;
+    i64 at = xMajor ? b * w + a : a * w + b;
+    Color* px = p.pixels.data();
+    const i64 twoA = 2 * A, twoB = 2 * B;
+    for (i64 n = hi - lo; n >= 0; --n) {
+      px[at] = c;
+      at += stepA;
+      rem += twoB;
+      const bool across = rem >= twoA;
+      rem -= across ? twoA : 0;
+      at += across ? stepB : 0;
+    }
+    return;
+  }
   for (i64 i = lo; i <= hi; ++i) {
     const i64 a = a1 + sa * i, b = b1 + sb * k;
     if (xMajor)
@@ -154,6 +185,26 @@ i64 EllipseHalfWidth(i64 rx, i64 ry, i64 y) {
   return static_cast<i64>(ISqrt(static_cast<u64>(n / static_cast<u128>(ry * ry))));  // <= rx^2
 }
 
+// The half-widths of the filled ellipse for |y| = 0 .. ry + 1 into hw, for rx, ry <= kTableRadius:
+// from rx on the middle row, each row's is the previous one lowered while w^2 ry^2 exceeds
+// rx^2 (ry^2 - y^2), the rule EllipseHalfWidth applies, so it costs at most rx + ry steps.
+constexpr i64 kTableRadius = 256;
+
+void SmallHalfWidths(i64 rx, i64 ry, i64* hw) {
+  hw[ry + 1] = -1;
+  if (ry == 0) {
+    hw[0] = rx;
+    return;
+  }
+  const i64 rx2 = rx * rx, ry2 = ry * ry;
+  i64 w = rx;
+  for (i64 y = 0; y <= ry; ++y) {
+    const i64 limit = rx2 * (ry2 - y * y);
+    while (w * w * ry2 > limit) --w;
+    hw[y] = w;
+  }
+}
+
 }  // namespace
 
 void Page::Resize(int w, int h, Color fill) {
@@ -162,7 +213,17 @@ void Page::Resize(int w, int h, Color fill) {
   pixels.assign(static_cast<size_t>(width) * height, fill);
 }
 
-void RasterClear(Page& page, Color c) { std::fill(page.pixels.begin(), page.pixels.end(), c); }
+void RasterClear(Page& page, Color c) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  // One string store over the whole table: for a page-sized fill the processor writes whole cache
+  // lines without reading them first, as a loop of ordinary stores must, at about 60% of the time.
+  void* dst = page.pixels.data();
+  size_t n = page.pixels.size();
+  asm volatile("rep stosl" : "+D"(dst), "+c"(n) : "a"(c) : "memory");
+#else
+  std::fill(page.pixels.begin(), page.pixels.end(), c);
+#endif
+}
 
 void RasterPixel(Page& page, int x, int y, Color c) { Put(page, x, y, c); }
 
@@ -185,7 +246,31 @@ void RasterSegment(Page& page, int x1, int y1, int x2, int y2, Color c, int thic
 // a negative radius nothing.
 void RasterCircle(Page& page, int cx, int cy, int radius, Color c) {
   if (radius < 0) return;
-  const i64 r = radius, tEnd = OctantEnd(r);
+  const i64 r = radius;
+  if (cx - r >= 0 && cy - r >= 0 && cx + r < page.width && cy + r < page.height) {
+    // Wholly on the page: one walk of the octant from X(0) = r while X(t) >= t (X(t) - t falls
+    // as t grows, so that is t = 0 .. tEnd), each point written eight ways without checks.
+    const i64 w = page.width;
+    Color* centre = page.pixels.data() + cy * w + cx;
+    i64 x = r, d = r * r;
+    for (i64 t = 0;; ++t) {
+      if (t > 0) {
+        d -= 2 * t - 1;
+        while (x > 0 && x * (x - 1) >= d) --x;
+      }
+      if (x < t) break;
+      centre[t * w + x] = c;
+      centre[t * w - x] = c;
+      centre[-t * w + x] = c;
+      centre[-t * w - x] = c;
+      centre[x * w + t] = c;
+      centre[x * w - t] = c;
+      centre[-x * w + t] = c;
+      centre[-x * w - t] = c;
+    }
+    return;
+  }
+  const i64 tEnd = OctantEnd(r);
   for (i64 s : {1, -1}) {
     CircleHalfSide(page, cx, cy, r, tEnd, true, s, c);
     CircleHalfSide(page, cx, cy, r, tEnd, false, s, c);
@@ -200,9 +285,17 @@ void RasterFilledEllipse(Page& page, int cx, int cy, int rx, int ry, Color fill,
   const i64 yLo = std::max<i64>(-static_cast<i64>(ry), -static_cast<i64>(cy));
   const i64 yHi = std::min<i64>(ry, static_cast<i64>(page.height) - 1 - cy);
   if (yLo > yHi) return;
-  i64 above = EllipseHalfWidth(rx, ry, yLo - 1), w = EllipseHalfWidth(rx, ry, yLo);
+  // Small ellipses take their half-widths from a table for |y| = 0 .. ry + 1, filled without
+  // division; larger ones compute each row's.
+  std::array<i64, kTableRadius + 2> table;
+  const bool small = rx <= kTableRadius && ry <= kTableRadius;
+  if (small) SmallHalfWidths(rx, ry, table.data());
+  auto halfWidth = [&](i64 y) {
+    return small ? table[static_cast<size_t>(y < 0 ? -y : y)] : EllipseHalfWidth(rx, ry, y);
+  };
+  i64 above = halfWidth(yLo - 1), w = halfWidth(yLo);
   for (i64 y = yLo; y <= yHi; ++y) {
-    const i64 below = EllipseHalfWidth(rx, ry, y + 1);
+    const i64 below = halfWidth(y + 1);
     // |x| <= inner: all four neighbours inside; beyond it, out to w, the ring.
     const i64 inner = std::min({above, below, w - 1});
     const i64 py = cy + y;
