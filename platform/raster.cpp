@@ -232,8 +232,28 @@ void RasterPixel(Page& page, int x, int y, Color c) { Put(page, x, y, c); }
 // general an odd thickness 2h + 1 draws h on either side, and thicknesses below 3 draw one pixel.
 void RasterSegment(Page& page, int x1, int y1, int x2, int y2, Color c, int thickness) {
   const i64 dx = static_cast<i64>(x2) - x1, dy = static_cast<i64>(y2) - y1;
-  const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+  const i64 adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  const bool xMajor = adx >= ady;
   const i64 h = thickness >= 3 ? (thickness - 1) / 2 : 0;
+  if (h == 0 && std::min(x1, x2) >= 0 && std::min(y1, y2) >= 0 && std::max(x1, x2) < page.width &&
+      std::max(y1, y2) < page.height) {
+    // Both ends on the page, so is every pixel: ThinSegment's walk from step 0 (k 0, remainder A)
+    // without clipping, through an index.
+    const i64 w = page.width, A = xMajor ? adx : ady, B = xMajor ? ady : adx;
+    const i64 stepX = dx < 0 ? -1 : 1, stepY = dy < 0 ? -w : w;
+    const i64 stepA = xMajor ? stepX : stepY, stepB = xMajor ? stepY : stepX;
+    Color* px = page.pixels.data();
+    i64 at = static_cast<i64>(y1) * w + x1, rem = A;
+    for (i64 n = A; n >= 0; --n) {
+      px[at] = c;
+      at += stepA;
+      rem += 2 * B;
+      const bool across = rem >= 2 * A;
+      rem -= across ? 2 * A : 0;
+      at += across ? stepB : 0;
+    }
+    return;
+  }
   for (i64 o = -h; o <= h; ++o) {
     if (xMajor)
       ThinSegment(page, x1, y1 + o, x2, y2 + o, true, c);

@@ -429,8 +429,11 @@ TEST(RasterClip, RandomShapesMatchTheirRulesPixelByPixel) {
         return pick(INT_MIN, INT_MAX);
       case 1:
         return pick(-100000, 100000);
+      case 2:
+      case 3:
+        return pick(0, n - 1);  // on the page
       default:
-        return pick(-12, n + 12);  // mostly near or on the page, often on an edge
+        return pick(-12, n + 12);  // near or on the page, often on an edge
     }
   };
   auto radius = [&]() {
