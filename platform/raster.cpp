@@ -314,6 +314,20 @@ void RasterFilledEllipse(Page& page, int cx, int cy, int rx, int ry, Color fill,
     return small ? table[static_cast<size_t>(y < 0 ? -y : y)] : EllipseHalfWidth(rx, ry, y);
   };
   i64 above = halfWidth(yLo - 1), w = halfWidth(yLo);
+  if (small && i64{cx} - rx >= 0 && i64{cx} + rx < page.width) {
+    // Every row lies across the page: each is written straight in one pass, the ring beyond
+    // |x| = inner and the fill within (the same pixels as the three spans below).
+    Color* row = page.pixels.data() + (cy + yLo) * static_cast<i64>(page.width) + cx;
+    for (i64 y = yLo; y <= yHi; ++y) {
+      const i64 below = halfWidth(y + 1);
+      const i64 inner = std::min({above, below, w - 1});
+      for (i64 x = -w; x <= w; ++x) row[x] = (x < 0 ? -x : x) > inner ? outline : fill;
+      row += page.width;
+      above = w;
+      w = below;
+    }
+    return;
+  }
   for (i64 y = yLo; y <= yHi; ++y) {
     const i64 below = halfWidth(y + 1);
     // |x| <= inner: all four neighbours inside; beyond it, out to w, the ring.

@@ -424,9 +424,11 @@ TEST(RasterClip, RandomShapesMatchTheirRulesPixelByPixel) {
   std::mt19937 gen(2024);
   auto pick = [&gen](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
   auto coord = [&](int n) {
-    switch (pick(0, 5)) {
+    switch (pick(0, 6)) {
       case 0:
         return pick(INT_MIN, INT_MAX);
+      case 6:
+        return pick(0, 1) ? INT_MIN + pick(0, 300) : INT_MAX - pick(0, 300);
       case 1:
         return pick(-100000, 100000);
       case 2:
