@@ -315,13 +315,19 @@ void RasterFilledEllipse(Page& page, int cx, int cy, int rx, int ry, Color fill,
   };
   i64 above = halfWidth(yLo - 1), w = halfWidth(yLo);
   if (small && i64{cx} - rx >= 0 && i64{cx} + rx < page.width) {
-    // Every row lies across the page: each is written straight in one pass, the ring beyond
-    // |x| = inner and the fill within (the same pixels as the three spans below).
+    // Every row lies across the page: its spans, the same as below, are written without
+    // clipping.
     Color* row = page.pixels.data() + (cy + yLo) * static_cast<i64>(page.width) + cx;
     for (i64 y = yLo; y <= yHi; ++y) {
       const i64 below = halfWidth(y + 1);
       const i64 inner = std::min({above, below, w - 1});
-      for (i64 x = -w; x <= w; ++x) row[x] = (x < 0 ? -x : x) > inner ? outline : fill;
+      if (inner >= 0) {
+        std::fill(row - w, row - inner, outline);
+        std::fill(row - inner, row + inner + 1, fill);
+        std::fill(row + inner + 1, row + w + 1, outline);
+      } else {
+        std::fill(row - w, row + w + 1, outline);
+      }
       row += page.width;
       above = w;
       w = below;
