@@ -216,7 +216,7 @@ void Page::Resize(int w, int h, Color fill) {
 void RasterClear(Page& page, Color c) {
 #if defined(__x86_64__) && defined(__GNUC__)
   // One string store over the whole table: for a page-sized fill the processor writes whole cache
-  // lines without reading them first, as a loop of ordinary stores must, at about 60% of the time.
+  // lines without reading them first, as a loop of ordinary stores must, in about half the time.
   void* dst = page.pixels.data();
   size_t n = page.pixels.size();
   asm volatile("rep stosl" : "+D"(dst), "+c"(n) : "a"(c) : "memory");
@@ -317,8 +317,9 @@ void RasterFilledEllipse(Page& page, int cx, int cy, int rx, int ry, Color fill,
   if (small && i64{cx} - rx >= 0 && i64{cx} + rx < page.width) {
     // Every row lies across the page: its spans, the same as below, are written without
     // clipping.
-    Color* row = page.pixels.data() + (cy + yLo) * static_cast<i64>(page.width) + cx;
-    for (i64 y = yLo; y <= yHi; ++y) {
+    const i64 pw = page.width;
+    for (i64 y = yLo, at = (cy + yLo) * pw + cx; y <= yHi; ++y, at += pw) {
+      Color* row = page.pixels.data() + at;
       const i64 below = halfWidth(y + 1);
       const i64 inner = std::min({above, below, w - 1});
       if (inner >= 0) {
@@ -328,7 +329,6 @@ void RasterFilledEllipse(Page& page, int cx, int cy, int rx, int ry, Color fill,
       } else {
         std::fill(row - w, row + w + 1, outline);
       }
-      row += page.width;
       above = w;
       w = below;
     }
