@@ -1,5 +1,5 @@
-// Raster primitives on an 800x600 page, the cached palette lookup against the plain scan, and a
-// frame of 160,000 pixels each coloured through its own palette lookup.
+// Raster primitives and the page clear on an 800x600 page, the cached palette lookup against the
+// plain scan, and a frame of 160,000 pixels each coloured through its own palette lookup.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -50,6 +50,19 @@ void BM_RasterSegment(benchmark::State& state) {
 }
 BENCHMARK(BM_RasterSegment)->Arg(1)->Arg(3);
 
+// Short segments of up to 6 pixels each way from points all over the page, as a wire mesh draws.
+void BM_RasterSegmentShort(benchmark::State& state) {
+  Page& p = BenchPage();
+  size_t i = 0;
+  for (auto _ : state) {
+    const Seg& s = Segments()[i++ & 1023];
+    const int x = (s.x1 + 100) * 3 / 4, y = (s.y1 + 100) * 3 / 4;
+    RasterSegment(p, x, y, x + s.x2 % 7 - 3, y + s.y2 % 7 - 3, 14, 1);
+  }
+  benchmark::DoNotOptimize(p.pixels.data());
+}
+BENCHMARK(BM_RasterSegmentShort);
+
 // A segment from far outside the 16-bit range across the page: the walk starts at the page.
 void BM_RasterSegmentFarEnds(benchmark::State& state) {
   Page& p = BenchPage();
@@ -68,7 +81,7 @@ void BM_RasterCircle(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(p.pixels.data());
 }
-BENCHMARK(BM_RasterCircle)->Arg(5)->Arg(50)->Arg(250);
+BENCHMARK(BM_RasterCircle)->Arg(5)->Arg(15)->Arg(50)->Arg(250);
 
 void BM_RasterFilledEllipse(benchmark::State& state) {
   const int rx = static_cast<int>(state.range(0)), ry = static_cast<int>(state.range(1));
@@ -77,6 +90,14 @@ void BM_RasterFilledEllipse(benchmark::State& state) {
   benchmark::DoNotOptimize(p.pixels.data());
 }
 BENCHMARK(BM_RasterFilledEllipse)->Args({5, 5})->Args({40, 25})->Args({300, 250});
+
+void BM_RasterClear(benchmark::State& state) {
+  Page& p = BenchPage();
+  Color c = 0;
+  for (auto _ : state) RasterClear(p, c++ & 1);
+  benchmark::DoNotOptimize(p.pixels.data());
+}
+BENCHMARK(BM_RasterClear);
 
 void BM_RasterFillBox(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0));

@@ -8,6 +8,7 @@
 #include "platform/raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -80,13 +81,43 @@ void ThinSegment(Page& p, i64 x1, i64 y1, i64 x2, i64 y2, bool xMajor, Color c) 
     return;
   }
   // Only the steps whose major coordinate a1 + sa i lies on the page: at most the page's width (or
-  // height) of them, each pixel then checked across the minor axis.
+  // height) of them.
   i64 lo = 0, hi = A;
   if (!ClipSteps(a1, sa, na, lo, hi)) return;
-  // Walk from step lo with the usual Bresenham remainder.
-  const i128 start = 2 * static_cast<i128>(lo) * B + A;
-  i64 k = static_cast<i64>(start / (2 * static_cast<i128>(A)));
-  i64 rem = static_cast<i64>(start % (2 * static_cast<i128>(A)));
+  // Walk from step lo with the usual Bresenham remainder. A walk from the first end (lo 0) starts
+  // with k 0 and remainder A; otherwise 2 lo B + A is divided, in 64 bits while it fits.
+  i64 k = 0, rem = A;
+  if (lo > 0) {
+    if (A < (i64{1} << 30)) {  // lo, B <= A: 2 lo B + A < 2^61
+      const i64 start = 2 * lo * B + A;
+      k = start / (2 * A);
+      rem = start % (2 * A);
+    } else {
+      const i128 start = 2 * static_cast<i128>(lo) * B + A;
+      k = static_cast<i64>(start / (2 * static_cast<i128>(A)));
+      rem = static_cast<i64>(start % (2 * static_cast<i128>(A)));
+    }
+  }
+  // The minor coordinate runs from b1 to b2 (k from 0 to B): when both lie on the page, so does
+  // every pixel of the walk, and it writes through an index without checks.
+  const i64 nb = xMajor ? p.height : p.width;
+  if (std::min(b1, b2) >= 0 && std::max(b1, b2) < nb) {
+    const i64 w = p.width;
+    const i64 stepA = xMajor ? sa : sa * w, stepB = xMajor ? sb * w : sb;
+    const i64 a = a1 + sa * lo, b = b1 + sb * k;
+    i64 at = xMajor ? b * w + a : a * w + b;
+    Color* px = p.pixels.data();
+    const i64 twoA = 2 * A, twoB = 2 * B;
+    for (i64 n = hi - lo; n >= 0; --n) {
+      px[at] = c;
+      at += stepA;
+      rem += twoB;
+      const bool across = rem >= twoA;
+      rem -= across ? twoA : 0;
+      at += across ? stepB : 0;
+    }
+    return;
+  }
   for (i64 i = lo; i <= hi; ++i) {
     const i64 a = a1 + sa * i, b = b1 + sb * k;
     if (xMajor)
@@ -154,6 +185,26 @@ i64 EllipseHalfWidth(i64 rx, i64 ry, i64 y) {
   return static_cast<i64>(ISqrt(static_cast<u64>(n / static_cast<u128>(ry * ry))));  // <= rx^2
 }
 
+// The half-widths of the filled ellipse for |y| = 0 .. ry + 1 into hw, for rx, ry <= kTableRadius:
+// from rx on the middle row, each row's is the previous one lowered while w^2 ry^2 exceeds
+// rx^2 (ry^2 - y^2), the rule EllipseHalfWidth applies, so it costs at most rx + ry steps.
+constexpr i64 kTableRadius = 256;
+
+void SmallHalfWidths(i64 rx, i64 ry, i64* hw) {
+  hw[ry + 1] = -1;
+  if (ry == 0) {
+    hw[0] = rx;
+    return;
+  }
+  const i64 rx2 = rx * rx, ry2 = ry * ry;
+  i64 w = rx;
+  for (i64 y = 0; y <= ry; ++y) {
+    const i64 limit = rx2 * (ry2 - y * y);
+    while (w * w * ry2 > limit) --w;
+    hw[y] = w;
+  }
+}
+
 }  // namespace
 
 void Page::Resize(int w, int h, Color fill) {
@@ -162,7 +213,17 @@ void Page::Resize(int w, int h, Color fill) {
   pixels.assign(static_cast<size_t>(width) * height, fill);
 }
 
-void RasterClear(Page& page, Color c) { std::fill(page.pixels.begin(), page.pixels.end(), c); }
+void RasterClear(Page& page, Color c) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  // One string store over the whole table: for a page-sized fill the processor writes whole cache
+  // lines without reading them first, as a loop of ordinary stores must, in about half the time.
+  void* dst = page.pixels.data();
+  size_t n = page.pixels.size();
+  asm volatile("rep stosl" : "+D"(dst), "+c"(n) : "a"(c) : "memory");
+#else
+  std::fill(page.pixels.begin(), page.pixels.end(), c);
+#endif
+}
 
 void RasterPixel(Page& page, int x, int y, Color c) { Put(page, x, y, c); }
 
@@ -171,8 +232,28 @@ void RasterPixel(Page& page, int x, int y, Color c) { Put(page, x, y, c); }
 // general an odd thickness 2h + 1 draws h on either side, and thicknesses below 3 draw one pixel.
 void RasterSegment(Page& page, int x1, int y1, int x2, int y2, Color c, int thickness) {
   const i64 dx = static_cast<i64>(x2) - x1, dy = static_cast<i64>(y2) - y1;
-  const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+  const i64 adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  const bool xMajor = adx >= ady;
   const i64 h = thickness >= 3 ? (thickness - 1) / 2 : 0;
+  if (h == 0 && std::min(x1, x2) >= 0 && std::min(y1, y2) >= 0 && std::max(x1, x2) < page.width &&
+      std::max(y1, y2) < page.height) {
+    // Both ends on the page, so is every pixel: ThinSegment's walk from step 0 (k 0, remainder A)
+    // without clipping, through an index.
+    const i64 w = page.width, A = xMajor ? adx : ady, B = xMajor ? ady : adx;
+    const i64 stepX = dx < 0 ? -1 : 1, stepY = dy < 0 ? -w : w;
+    const i64 stepA = xMajor ? stepX : stepY, stepB = xMajor ? stepY : stepX;
+    Color* px = page.pixels.data();
+    i64 at = static_cast<i64>(y1) * w + x1, rem = A;
+    for (i64 n = A; n >= 0; --n) {
+      px[at] = c;
+      at += stepA;
+      rem += 2 * B;
+      const bool across = rem >= 2 * A;
+      rem -= across ? 2 * A : 0;
+      at += across ? stepB : 0;
+    }
+    return;
+  }
   for (i64 o = -h; o <= h; ++o) {
     if (xMajor)
       ThinSegment(page, x1, y1 + o, x2, y2 + o, true, c);
@@ -185,7 +266,31 @@ void RasterSegment(Page& page, int x1, int y1, int x2, int y2, Color c, int thic
 // a negative radius nothing.
 void RasterCircle(Page& page, int cx, int cy, int radius, Color c) {
   if (radius < 0) return;
-  const i64 r = radius, tEnd = OctantEnd(r);
+  const i64 r = radius;
+  if (cx - r >= 0 && cy - r >= 0 && cx + r < page.width && cy + r < page.height) {
+    // Wholly on the page: one walk of the octant from X(0) = r while X(t) >= t (X(t) - t falls
+    // as t grows, so that is t = 0 .. tEnd), each point written eight ways without checks.
+    const i64 w = page.width;
+    Color* centre = page.pixels.data() + cy * w + cx;
+    i64 x = r, d = r * r;
+    for (i64 t = 0;; ++t) {
+      if (t > 0) {
+        d -= 2 * t - 1;
+        while (x > 0 && x * (x - 1) >= d) --x;
+      }
+      if (x < t) break;
+      centre[t * w + x] = c;
+      centre[t * w - x] = c;
+      centre[-t * w + x] = c;
+      centre[-t * w - x] = c;
+      centre[x * w + t] = c;
+      centre[x * w - t] = c;
+      centre[-x * w + t] = c;
+      centre[-x * w - t] = c;
+    }
+    return;
+  }
+  const i64 tEnd = OctantEnd(r);
   for (i64 s : {1, -1}) {
     CircleHalfSide(page, cx, cy, r, tEnd, true, s, c);
     CircleHalfSide(page, cx, cy, r, tEnd, false, s, c);
@@ -200,9 +305,37 @@ void RasterFilledEllipse(Page& page, int cx, int cy, int rx, int ry, Color fill,
   const i64 yLo = std::max<i64>(-static_cast<i64>(ry), -static_cast<i64>(cy));
   const i64 yHi = std::min<i64>(ry, static_cast<i64>(page.height) - 1 - cy);
   if (yLo > yHi) return;
-  i64 above = EllipseHalfWidth(rx, ry, yLo - 1), w = EllipseHalfWidth(rx, ry, yLo);
+  // Small ellipses take their half-widths from a table for |y| = 0 .. ry + 1, filled without
+  // division; larger ones compute each row's.
+  std::array<i64, kTableRadius + 2> table;
+  const bool small = rx <= kTableRadius && ry <= kTableRadius;
+  if (small) SmallHalfWidths(rx, ry, table.data());
+  auto halfWidth = [&](i64 y) {
+    return small ? table[static_cast<size_t>(y < 0 ? -y : y)] : EllipseHalfWidth(rx, ry, y);
+  };
+  i64 above = halfWidth(yLo - 1), w = halfWidth(yLo);
+  if (small && i64{cx} - rx >= 0 && i64{cx} + rx < page.width) {
+    // Every row lies across the page: its spans, the same as below, are written without
+    // clipping.
+    const i64 pw = page.width;
+    for (i64 y = yLo, at = (cy + yLo) * pw + cx; y <= yHi; ++y, at += pw) {
+      Color* row = page.pixels.data() + at;
+      const i64 below = halfWidth(y + 1);
+      const i64 inner = std::min({above, below, w - 1});
+      if (inner >= 0) {
+        std::fill(row - w, row - inner, outline);
+        std::fill(row - inner, row + inner + 1, fill);
+        std::fill(row + inner + 1, row + w + 1, outline);
+      } else {
+        std::fill(row - w, row + w + 1, outline);
+      }
+      above = w;
+      w = below;
+    }
+    return;
+  }
   for (i64 y = yLo; y <= yHi; ++y) {
-    const i64 below = EllipseHalfWidth(rx, ry, y + 1);
+    const i64 below = halfWidth(y + 1);
     // |x| <= inner: all four neighbours inside; beyond it, out to w, the ring.
     const i64 inner = std::min({above, below, w - 1});
     const i64 py = cy + y;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <random>
@@ -409,6 +410,86 @@ TEST(RasterBox, FarCornersFillOrFrameOnlyWhatIsOnThePage) {
   Page q = MakePage(5, 4);
   RasterBoxOutline(q, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 1, 3);  // every side off the page
   EXPECT_TRUE(Drawn(q).empty());
+}
+
+// --- Random shapes against their rules ---
+// Segments (one and three pixels wide), circles and filled ellipses at random places and sizes on
+// a small page, each compared pixel by pixel with the references above: centres and ends around
+// and on the page's edges, radii about the size where small ellipses switch to another way of
+// finding their row widths, and coordinates far outside the 16-bit range. Writes before the page's
+// table are left to the sanitizer build.
+TEST(RasterClip, RandomShapesMatchTheirRulesPixelByPixel) {
+  constexpr int kW = 20, kH = 16;
+  constexpr Color kGuard = 77;
+  std::mt19937 gen(2024);
+  auto pick = [&gen](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
+  auto coord = [&](int n) {
+    switch (pick(0, 6)) {
+      case 0:
+        return pick(INT_MIN, INT_MAX);
+      case 6:
+        return pick(0, 1) ? INT_MIN + pick(0, 300) : INT_MAX - pick(0, 300);
+      case 1:
+        return pick(-100000, 100000);
+      case 2:
+      case 3:
+        return pick(0, n - 1);  // on the page
+      default:
+        return pick(-12, n + 12);  // near or on the page, often on an edge
+    }
+  };
+  auto radius = [&]() {
+    switch (pick(0, 5)) {
+      case 0:
+        return pick(250, 262);
+      case 1:
+        return pick(0, 200000);
+      default:
+        return pick(0, 14);
+    }
+  };
+  for (int n = 0; n < 12000; ++n) {
+    const int x1 = coord(kW), y1 = coord(kH), x2 = coord(kW), y2 = coord(kH);
+    SCOPED_TRACE("shape " + std::to_string(n) + " at " + std::to_string(x1) + "," +
+                 std::to_string(y1) + " " + std::to_string(x2) + "," + std::to_string(y2));
+    Page p = MakePage(kW, kH);
+    p.pixels.resize(kW * (kH + 2), kGuard);  // two rows of guard past the last row
+    Page expected = MakePage(kW, kH);
+    switch (n % 4) {
+      case 0:
+      case 1: {
+        const int thickness = n % 4 == 0 ? 1 : 3;
+        RasterSegment(p, x1, y1, x2, y2, 1, thickness);
+        // The wide pen is the one-pixel segment moved one pixel either way across its minor axis.
+        const bool xMajor = std::llabs(i64{x2} - x1) >= std::llabs(i64{y2} - y1);
+        const int h = thickness == 3 ? 1 : 0;
+        for (int o = -h; o <= h; ++o) {
+          const i64 ox = xMajor ? 0 : o, oy = xMajor ? o : 0;
+          for (auto [x, y] : SegmentReference(x1 + ox, y1 + oy, x2 + ox, y2 + oy, kW, kH))
+            expected.pixels[y * kW + x] = 1;
+        }
+        break;
+      }
+      case 2: {
+        const int r = radius();
+        RasterCircle(p, x1, y1, r, 1);
+        for (int y = 0; y < kH; ++y)
+          for (int x = 0; x < kW; ++x)
+            if (OnCircle(x1, y1, r, x, y)) expected.pixels[y * kW + x] = 1;
+        break;
+      }
+      default: {
+        const int rx = std::max(radius(), 1), ry = std::max(radius(), 1);  // the rule's range
+        RasterFilledEllipse(p, x1, y1, rx, ry, 1, 2);
+        for (int y = 0; y < kH; ++y)
+          for (int x = 0; x < kW; ++x)
+            expected.pixels[y * kW + x] = EllipseReference(x1, y1, rx, ry, x, y);
+        break;
+      }
+    }
+    ASSERT_EQ(ToPicture(p), ToPicture(expected));
+    ASSERT_EQ(std::count(p.pixels.begin() + kW * kH, p.pixels.end(), kGuard), 2 * kW);
+  }
 }
 
 // --- Nothing outside the page ---
