@@ -295,8 +295,14 @@ Color ColorFromRGB(int r, int g, int b) {
 }
 
 // --- Drawing into the drawing page ---
+// The programs' per-pixel rasters call this 160,000 times a frame: the page write is done here
+// rather than through the rasteriser, with the same clipping.
 void PlotPixel(int x, int y, Color c) {
-  RasterPixel(kit::DrawPage(), x, y, c);
+  Page& page = kit::DrawPage();
+  if (static_cast<unsigned>(x) < static_cast<unsigned>(page.width) &&
+      static_cast<unsigned>(y) < static_cast<unsigned>(page.height)) {
+    page.pixels[static_cast<size_t>(y) * page.width + static_cast<size_t>(x)] = c;
+  }
   kit::TouchDrawPage();
 }
 
