@@ -8,6 +8,7 @@
 #include "platform/fp_env.h"
 #include "platform/graph.h"
 #include "platform/test_hooks.h"
+#include "tests/support/random_input.h"
 
 namespace {
 
@@ -70,6 +71,17 @@ class FluidCubeWire : public ::testing::Test {
   }
   std::unique_ptr<State> s;
 };
+
+// Seeded random flying, turning, pulling and pushing with the traps on (set in the fixture): no
+// frame ends with a run-time error.
+TEST_F(FluidCubeWire, RandomInputNeverTraps) {
+  testsupport::RandomInputPlan plan;
+  plan.heldKeys = {37, 38, 39, 40, 65, 90};
+  plan.buttonSets = {0, 1, 2, 3, 2 | 8, 1 | 16};
+  EXPECT_EQ(
+      testsupport::RunRandomInput(3, 1200, plan, [this] { return fluid_cube_wire::Frame(*s); }),
+      1200);
+}
 
 TEST_F(FluidCubeWire, DrawsColouredStreaksInsideTheWhiteCube) {
   ASSERT_TRUE(fluid_cube_wire::Frame(*s));

@@ -17,6 +17,7 @@
 #include "platform/fp_env.h"
 #include "platform/palette.h"
 #include "platform/test_hooks.h"
+#include "tests/support/random_input.h"
 
 namespace nle = node_link_editor;
 
@@ -390,6 +391,24 @@ TEST_F(EditorTest, InsertWithOneSelectedOrAStaleSelectionLeavesTheScene) {
   Step(100, 100, 0, {0, 82});
   EXPECT_EQ(s.scene.node_count, 0) << "no merge of nodes that are gone";
   EXPECT_EQ(s.sel.count, 0);
+}
+
+// Seeded random gestures and keys with the traps on: building, dragging, pinning, rotors, deleting,
+// selecting, pausing, gravity and new scenes for thousands of frames end no frame with a run-time
+// error. The keys that open a panel or a prompt waiting for more input (F1, Insert, s, l) are left
+// out; they have their own tests.
+TEST_F(EditorTest, RandomGesturesAndKeysNeverTrap) {
+  testsupport::RandomInputPlan plan;
+  plan.width = 1024;
+  plan.height = 768;
+  plan.keys = {{32}, {0, 83}, {'r'}, {'i'}, {0, 72}, {0, 80}, {'m'}, {'a'}, {'p'}, {'g'}, {13}};
+  plan.keyChance = 0.4;
+  plan.maxHold = 40;
+  EnableFloatTraps();
+  const int frames = testsupport::RunRandomInput(5, 4000, plan, [this] { return nle::Frame(s); });
+  MaskFloatTraps();
+  EXPECT_EQ(frames, 4000);
+  EXPECT_LE(s.scene.node_count, 257);
 }
 
 TEST_F(EditorTest, LengthPromptRelengthensEveryJoiningLink) {

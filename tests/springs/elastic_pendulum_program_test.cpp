@@ -6,10 +6,12 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/fp_env.h"
 #include "platform/graph.h"
 #include "platform/numbers.h"
 #include "platform/test_hooks.h"
 #include "springs/elastic_pendulum.h"
+#include "tests/support/random_input.h"
 
 namespace ep = elastic_pendulum;
 
@@ -204,6 +206,20 @@ TEST_F(ElasticPendulumTest, EscEndsTheFrameLoop) {
   testhooks::InjectKeyCodes({27});
   EXPECT_FALSE(ep::Frame(s));
   EXPECT_TRUE(ep::Frame(s));  // no key: keeps running
+}
+
+// Seeded random keys (every key but Esc, extended keys included) with the program's traps on: no
+// frame ends with a run-time error and the bob stays finite.
+TEST_F(ElasticPendulumTest, RandomKeysNeverTrap) {
+  testsupport::RandomInputPlan plan;
+  plan.keys = {{13}, {32}, {0, 72}, {0, 80}, {0, 75}, {0, 77}, {'x'}, {0, 107}};
+  plan.keyChance = 0.9;
+  plan.maxHold = 20;
+  EnableFloatTraps();
+  const int frames = testsupport::RunRandomInput(7, 4000, plan, [this] { return ep::Frame(s); });
+  MaskFloatTraps();
+  EXPECT_EQ(frames, 4000);
+  EXPECT_TRUE(std::isfinite(s.bob.pos.x) && std::isfinite(s.bob.pos.y));
 }
 
 TEST(ElasticPendulumProgram, EscEndsTheProgramWithExitCodeZero) {
