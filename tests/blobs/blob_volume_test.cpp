@@ -9,29 +9,18 @@
 #include "platform/gl_api.h"
 #include "platform/graph.h"
 #include "platform/test_hooks.h"
+#include "tests/support/gl_program_test.h"
 #include "tests/support/random_input.h"
 
 namespace {
 
-class BlobVolumeGl : public ::testing::Test {
+class BlobVolumeGl
+    : public testsupport::GLProgramTest<blob_volume_gl::State, blob_volume_gl::Setup> {
  protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(LoadGLLibraries("libGL.so.1", "libGLU.so.1", error)) << error;
-    testhooks::EnterTestMode();
-    testhooks::CaptureGLFrames(true);
-    s = std::make_unique<blob_volume_gl::State>();
-    blob_volume_gl::Setup(*s);
+  void Release(blob_volume_gl::State& st) override {
+    DeleteSphereList(st.sphere);
+    glu::DeleteQuadric(st.quadric);
   }
-  void TearDown() override {
-    testhooks::CaptureGLFrames(false);
-    testhooks::ClearInput();
-    DeleteSphereList(s->sphere);
-    glu::DeleteQuadric(s->quadric);
-    SelectGLTarget(0);
-    CloseGraphWindow();
-  }
-  std::unique_ptr<blob_volume_gl::State> s;
 };
 
 TEST_F(BlobVolumeGl, BandSpheresInColourOver256InsideTheWhiteCube) {

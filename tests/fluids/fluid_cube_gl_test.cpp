@@ -11,31 +11,19 @@
 #include "platform/gl_api.h"
 #include "platform/graph.h"
 #include "platform/test_hooks.h"
+#include "tests/support/gl_program_test.h"
 #include "tests/support/random_input.h"
 
 namespace {
 
 using fluid_cube_gl::State;
 
-class FluidCubeGl : public ::testing::Test {
+class FluidCubeGl : public testsupport::GLProgramTest<State, fluid_cube_gl::Setup> {
  protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(LoadGLLibraries("libGL.so.1", "libGLU.so.1", error)) << error;
-    testhooks::EnterTestMode();
-    testhooks::CaptureGLFrames(true);
-    s = std::make_unique<State>();
-    fluid_cube_gl::Setup(*s);
+  void Release(State& st) override {
+    DeleteSphereList(st.sphere);
+    glu::DeleteQuadric(st.quadric);
   }
-  void TearDown() override {
-    testhooks::CaptureGLFrames(false);
-    testhooks::ClearInput();
-    DeleteSphereList(s->sphere);
-    glu::DeleteQuadric(s->quadric);
-    SelectGLTarget(0);
-    CloseGraphWindow();
-  }
-  std::unique_ptr<State> s;  // the particle table is large: keep it off the stack
 };
 
 struct PixelCounts {

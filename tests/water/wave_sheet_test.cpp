@@ -11,6 +11,7 @@
 #include "platform/gl_api.h"
 #include "platform/graph.h"
 #include "platform/test_hooks.h"
+#include "tests/support/gl_program_test.h"
 #include "tests/support/random_input.h"
 #include "water/wave_sheet_gl.h"
 #include "water/wave_sheet_wire.h"
@@ -164,24 +165,7 @@ TEST_F(WaveSheetWire, RandomInputEndsNoFrameWithARunTimeError) {
 
 // --- wave_sheet_gl ---
 
-class WaveSheetGl : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(LoadGLLibraries("libGL.so.1", "libGLU.so.1", error)) << error;
-    testhooks::EnterTestMode();
-    testhooks::CaptureGLFrames(true);
-    s = std::make_unique<wave_sheet_gl::State>();
-    wave_sheet_gl::Setup(*s);
-  }
-  void TearDown() override {
-    testhooks::CaptureGLFrames(false);
-    testhooks::ClearInput();
-    SelectGLTarget(0);
-    CloseGraphWindow();
-  }
-  std::unique_ptr<wave_sheet_gl::State> s;
-};
+using WaveSheetGl = testsupport::GLProgramTest<wave_sheet_gl::State, wave_sheet_gl::Setup>;
 
 TEST(WaveSheetGlColour, CornerCellsAndTheirClampedColours) {
   struct Case {
