@@ -1,10 +1,11 @@
 #include "blobs/blob_field.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr long double kPi = 3.14159265358979323846264338327950288L;
+constexpr long double kPi = std::numbers::pi_v<long double>;
 constexpr long double kHalfPi = kPi / 2;
 constexpr long double kThirdPi = kPi / 3;
 

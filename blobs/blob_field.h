@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 
+#include "points3d/vec3.h"
+
 struct BlobCenter {
   double x = 0;
   double y = 0;
@@ -57,7 +59,7 @@ inline double SquaredDistance(const OffsetSquares2& t, int c, int x, int y) {
 // change P by an ulp at most.
 inline double DistanceProduct(const OffsetSquares2& t, int x, int y) {
   double p = 1.0;
-  for (int c = 0; c < kRasterCenters; ++c) p = (t.dy[c][y] + t.dx[c][x]) * p;
+  for (int c = 0; c < kRasterCenters; ++c) p = SquaredDistance(t, c, x, y) * p;
   return p;
 }
 
@@ -77,16 +79,21 @@ struct OffsetSquares3 {
 
 void FillOffsetSquares(const BlobCenters& centers, OffsetSquares3& table);
 
-inline double SquaredDistance(const OffsetSquares3& t, int c, int x, int y, int z) {
-  return static_cast<double>((static_cast<long double>(t.d[c][y].dy2) + t.d[c][x].dx2) +
-                             t.d[c][z].dz2);
+// The squared distance of voxel (x, y, z) to centre c in extended precision, summed y, x, z.
+inline long double ExtendedSquaredDistance(const OffsetSquares3& t, int c, int x, int y, int z) {
+  return (static_cast<long double>(t.d[c][y].dy2) + t.d[c][x].dx2) + t.d[c][z].dz2;
 }
 
+inline double SquaredDistance(const OffsetSquares3& t, int c, int x, int y, int z) {
+  return static_cast<double>(ExtendedSquaredDistance(t, c, x, y, z));
+}
+
+// The product of the squared distances to centres 0 to 4, each product taken in extended
+// precision and stored as a double.
 inline double DistanceProduct(const OffsetSquares3& t, int x, int y, int z) {
   double p = 1.0;
   for (int c = 0; c < kVolumeCenters; ++c) {
-    const long double s = (static_cast<long double>(t.d[c][y].dy2) + t.d[c][x].dx2) + t.d[c][z].dz2;
-    p = static_cast<double>(s * p);
+    p = static_cast<double>(ExtendedSquaredDistance(t, c, x, y, z) * p);
   }
   return p;
 }
@@ -129,13 +136,13 @@ bool ShellBand(double p);
 
 // --- The two volume programs ---
 
+// Voxel (x, y, z) stands at (x - 20, y - 20, z - 20) in both volumes.
+constexpr double kVoxelShift = 20;
+
 // The white cube around the scene: corner k at (+-40, +-40, +-40) by its bits 4, 2, 1, and its
 // twelve edges in drawing order, from the first corner named to the second.
-struct CubeCorner {
-  double x, y, z;
-};
 constexpr double kFrameCubeHalf = 40;
-constexpr CubeCorner FrameCubeCorner(int k) {
+constexpr Vec3 FrameCubeCorner(int k) {
   return {(k & 4) ? kFrameCubeHalf : -kFrameCubeHalf, (k & 2) ? kFrameCubeHalf : -kFrameCubeHalf,
           (k & 1) ? kFrameCubeHalf : -kFrameCubeHalf};
 }
@@ -165,8 +172,7 @@ int VoxelPass(BlobVolumeField& f, Draw&& draw) {
         long double s[kVolumeCenters];
         double p = 1.0;
         for (int c = 0; c < kVolumeCenters; ++c) {
-          const AxisSquares* d = f.table.d[c];
-          s[c] = (static_cast<long double>(d[y].dy2) + d[x].dx2) + d[z].dz2;
+          s[c] = ExtendedSquaredDistance(f.table, c, x, y, z);
           p = static_cast<double>(s[c] * p);
         }
         RatioColor(f.colour, static_cast<double>(s[1]), static_cast<double>(s[2]),

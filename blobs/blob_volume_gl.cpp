@@ -42,7 +42,7 @@ void DrawFrameCube() {
   gl::Begin(GL_LINES);
   for (const auto& edge : kFrameCubeEdges) {
     for (int k : edge) {
-      const CubeCorner p = FrameCubeCorner(k);
+      const Vec3 p = FrameCubeCorner(k);
       gl::Vertex3d(p.x, p.y, p.z);
     }
   }

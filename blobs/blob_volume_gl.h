@@ -14,7 +14,6 @@ namespace blob_volume_gl {
 constexpr double kSphereRadius = 2.0;
 constexpr int kSphereSlices = 10;
 constexpr int kSphereStacks = 10;
-constexpr double kVoxelShift = 20;  // voxel (x, y, z) stands at (x - 20, y - 20, z - 20)
 
 struct State {
   BlobVolumeField field;

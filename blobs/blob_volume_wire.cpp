@@ -26,15 +26,12 @@ void DrawBand(State& s) {
 void DrawFrameCube(const State& s) {
   SetDrawColor(ColorFromRGB(255, 255, 255));
   for (const auto& edge : kFrameCubeEdges) {
-    const CubeCorner a = FrameCubeCorner(edge[0]), b = FrameCubeCorner(edge[1]);
-    Line3D(s.camera, a.x, a.y, a.z, b.x, b.y, b.z);
+    Line3D(s.camera, FrameCubeCorner(edge[0]), FrameCubeCorner(edge[1]));
   }
 }
 
 bool Frame(State& s) {
-  MoveFlyCamera(s.camera);
-  const FlyPointer pointer = ReadFlyPointer(s.camera);
-  TurnFlyCamera(s.camera, pointer.x, pointer.y, pointer.buttons);
+  FlyCameraFrame(s.camera);
   SelectDrawPage(s.page);
   s.page = static_cast<int16_t>(1 - s.page);
   ShowPage(s.page);

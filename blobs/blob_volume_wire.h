@@ -14,7 +14,6 @@ namespace blob_volume_wire {
 constexpr FlyCameraSettings kCamera = BlobVolumeWireFly;
 constexpr double kSphereRadius = 2.0;
 constexpr int kSphereDivisions = 3;
-constexpr double kVoxelShift = 20;  // voxel (x, y, z) stands at (x - 20, y - 20, z - 20)
 
 struct State {
   BlobVolumeField field;

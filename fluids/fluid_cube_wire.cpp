@@ -73,9 +73,7 @@ void DrawCube(const State& s) {
 }
 
 bool Frame(State& s) {
-  MoveFlyCamera(s.camera);
-  const FlyPointer pointer = ReadFlyPointer(s.camera);
-  TurnFlyCamera(s.camera, pointer.x, pointer.y, pointer.buttons);
+  const FlyPointer pointer = FlyCameraFrame(s.camera);
   ReadMouse(s, pointer);
   StepFluid(s);
   SelectDrawPage(s.page);

@@ -16,3 +16,7 @@ inline int16_t RoundPixel(double v) {
 inline int16_t RoundPixel(long double v) {
   return static_cast<int16_t>(static_cast<uint16_t>(std::llrintl(v)));
 }
+
+// Whether a value rounds to a 16-bit pixel coordinate (ties to even: -32768.5 still fits, 32767.5
+// does not). Only finite values pass.
+inline bool FitsPixel(double v) { return v >= -32768.5 && v < 32767.5; }

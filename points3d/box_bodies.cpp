@@ -1,13 +1,12 @@
 #include "points3d/box_bodies.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "platform/runtime.h"
 #include "springs/vectors.h"
 
 namespace {
-
-constexpr long double kPi = 3.14159265358979323846264338327950288L;
 
 double Clamp(long double v) {
   return MinReal(MaxReal(static_cast<double>(v), -kBoxHalf), kBoxHalf);
@@ -32,7 +31,7 @@ void FibonacciSphere(BoxBody& body) {
   constexpr int32_t n = 30;
   constexpr long double radius = 1.0L;
   const long double h = (n - 1) / 2.0L;
-  const long double g = kPi * (std::sqrt(5.0L) - 1);
+  const long double g = std::numbers::pi_v<long double> * (std::sqrt(5.0L) - 1);
   for (int32_t i = 0; i < n; ++i) {
     const long double t = (i - h) / h;
     const long double ring = std::sqrt(1 - t * t) * radius;

@@ -17,7 +17,6 @@ int16_t Pixel(int centre, double v) {
 void Setup(State& s) {
   OpenGraphWindow(3, 4, "DRAMELKO");
   s.page = 0;
-  s.key = 0;
   SeedRandomFromClock();
   ClearBoxBody(s.body);
   BoxPreset(s.body);
@@ -50,8 +49,7 @@ bool Frame(State& s) {
   ClearWindow();
   DrawOutline();
   DrawLinks(s);
-  s.key = ReadFrameKey();
-  switch (s.key) {
+  switch (ReadFrameKey()) {
     case 32:
       SpacePull(s.body, kPull);
       break;

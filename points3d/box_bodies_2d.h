@@ -14,7 +14,6 @@ constexpr double kPull = 0.08;
 struct State {
   BoxBody body;
   int32_t page = 0;
-  int key = 0;  // the key read in the last frame (0 when none)
 };
 
 void Setup(State& s);

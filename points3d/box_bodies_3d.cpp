@@ -43,9 +43,7 @@ void DrawLinks(const State& s) {
 }
 
 bool Frame(State& s) {
-  MoveFlyCamera(s.camera);
-  const FlyPointer pointer = ReadFlyPointer(s.camera);
-  TurnFlyCamera(s.camera, pointer.x, pointer.y, pointer.buttons);
+  FlyCameraFrame(s.camera);
   SelectDrawPage(s.page);
   s.page = 1 - s.page;
   ShowPage(s.page);

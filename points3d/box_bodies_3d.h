@@ -13,7 +13,6 @@
 namespace box_bodies_3d {
 
 constexpr FlyCameraSettings kCamera = BoxBodies3dFly;
-constexpr double NearPlane = kCamera.nearPlane;
 constexpr double kBoxEdge = kBoxHalf * kBoxDrawScale;  // 200 view units from the middle
 constexpr double kPull = 0.01;
 constexpr int kEndPauseMs = 100;

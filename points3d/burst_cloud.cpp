@@ -1,6 +1,7 @@
 #include "points3d/burst_cloud.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "platform/graph.h"
 #include "platform/numbers.h"
@@ -9,8 +10,7 @@
 namespace burst_cloud {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kAngleStep = 2 * kPi * kGolden;  // 2 pi g, in that order
+constexpr double kAngleStep = 2 * std::numbers::pi * kGolden;  // 2 pi g, in that order
 }  // namespace
 
 CloudPoint CloudPosition(int32_t i, double t) {
@@ -27,9 +27,7 @@ bool CloudPixel(const CloudPoint& p, double f, double hx, double hy, int& x, int
   if (!(p.z > 0)) return false;
   const double px = hx + f * p.x / p.z;
   const double py = hy + f * p.y / p.z;
-  // Rounded ties to even, -32768.5 still fits 16 bits and 32767.5 does not.
-  auto fits = [](double v) { return v >= -32768.5 && v < 32767.5; };
-  if (!fits(px) || !fits(py)) return false;
+  if (!FitsPixel(px) || !FitsPixel(py)) return false;
   x = static_cast<int>(RoundInt(px));
   y = static_cast<int>(RoundInt(py));
   return true;
@@ -62,10 +60,8 @@ bool Frame(State& s) {
   ShowPage(s.page);
   PauseMs(kPauseMs);
   ClearWindow();
-  if (s.t > kBurstEnd || KeyWaiting()) {
-    if (KeyWaiting()) return false;  // the key is left in the buffer
-    s.t = 0;                         // a new burst; the page index runs on
-  }
+  if (KeyWaiting()) return false;  // the key is left in the buffer
+  if (s.t > kBurstEnd) s.t = 0;    // a new burst; the page index runs on
   return true;
 }
 

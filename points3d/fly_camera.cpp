@@ -91,10 +91,6 @@ void TurnFlyCamera(FlyCamera& camera, int x, int y, int buttons) {
 
 namespace {
 
-// A rounded coordinate must fit a 16-bit pixel value (rounding ties to even: -32768.5 still fits,
-// 32767.5 does not).
-bool FitsPixel(double v) { return v >= -32768.5 && v < 32767.5; }
-
 // Cuts the parameter range [t0, t1] of the line p + t q to the half-line p + t q <= limit (q the
 // change along one coordinate). Returns false when nothing of the range is left.
 bool ClipAgainst(double p, double q, double limit, double& t0, double& t1) {

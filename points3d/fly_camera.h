@@ -66,6 +66,14 @@ FlyPointer ReadFlyPointer(const FlyCamera& camera);
 // Turns the axes by the pointer's motion since the previous frame while the turn button is held
 // alone (256 pixels a radian), then renormalises right and recomputes down, every frame.
 void TurnFlyCamera(FlyCamera& camera, int x, int y, int buttons);
+// The camera's part of a frame in the order four of the programs run it: move by the held keys,
+// read the pointer, turn. Returns the pointer read, for a program that also uses it.
+inline FlyPointer FlyCameraFrame(FlyCamera& camera) {
+  MoveFlyCamera(camera);
+  const FlyPointer pointer = ReadFlyPointer(camera);
+  TurnFlyCamera(camera, pointer.x, pointer.y, pointer.buttons);
+  return pointer;
+}
 
 // Draws the segment from (x1, y1, z1) to (x2, y2, z2) with DrawSegment in the current colour and
 // pen, cut at the near plane and projected about (WindowMaxX / 2, WindowMaxY / 2) with that

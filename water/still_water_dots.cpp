@@ -23,13 +23,10 @@ bool Frame(State& s) {
   ShowPage(s.page);
   ClearWindow();
 
-  s.mouseX = MouseX();
-  s.mouseY = MouseY();
-  s.buttons = MouseButtons();
-  for (int pass = 0; pass < still_water::kPassesPerFrame; ++pass) {
-    still_water::LatticePass(s.lattice);
-  }
-  still_water::LatticePushPull(s.lattice, s.mouseX, s.mouseY, s.buttons);
+  const int mouseX = MouseX();
+  const int mouseY = MouseY();
+  const int buttons = MouseButtons();
+  still_water::LatticeFrame(s.lattice, mouseX, mouseY, buttons);
   DrawDots(s);
   return !KeyWaiting();
 }

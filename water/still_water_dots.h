@@ -18,7 +18,6 @@ constexpr int kDotRadius = 5;
 struct State {
   still_water::Lattice lattice;
   int16_t page = 0;
-  int mouseX = 0, mouseY = 0, buttons = 0;
 };
 
 void Setup(State& s);

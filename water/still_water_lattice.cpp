@@ -125,6 +125,11 @@ void LatticePushPull(Lattice& lattice, int mouseX, int mouseY, int buttons) {
   }
 }
 
+void LatticeFrame(Lattice& lattice, int mouseX, int mouseY, int buttons) {
+  for (int pass = 0; pass < kPassesPerFrame; ++pass) LatticePass(lattice);
+  LatticePushPull(lattice, mouseX, mouseY, buttons);
+}
+
 void DrawLatticeDots(const Lattice& lattice, int spanX, int spanY, int radius) {
   const Color red = ColorFromRGB(255, 0, 0);
   SetDrawColor(red);

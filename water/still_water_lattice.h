@@ -48,6 +48,10 @@ void LatticePass(Lattice& lattice);
 // (left button alone) or toward it (right button alone).
 void LatticePushPull(Lattice& lattice, int mouseX, int mouseY, int buttons);
 
+// One frame of the water: kPassesPerFrame relaxation passes, then the push or pull of the pointer
+// read before them.
+void LatticeFrame(Lattice& lattice, int mouseX, int mouseY, int buttons);
+
 // The interior nodes as red filled circles of the radius: a node at (x, y) lattice pixels is drawn
 // at (x WindowMaxX / spanX, y WindowMaxY / spanY), rounded.
 void DrawLatticeDots(const Lattice& lattice, int spanX, int spanY, int radius);

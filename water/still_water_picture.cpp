@@ -84,7 +84,6 @@ void Setup(State& s) {
   still_water::StartLattice(s.lattice, s.picture.width / kStep, s.picture.height / kStep, kStep,
                             s.picture.width, s.picture.height);
   s.dots = false;
-  s.key = 0;
 }
 
 // The quads stay on a fixed window grid; their corners show the picture where the nodes are.
@@ -123,18 +122,15 @@ void DrawDots(const State& s) {
 }
 
 bool Frame(State& s) {
-  s.key = ReadFrameKey();
-  if (s.key == 32) s.dots = !s.dots;
-  s.mouseX = MouseX();
-  s.mouseY = MouseY();
-  s.buttons = MouseButtons();
-  for (int pass = 0; pass < still_water::kPassesPerFrame; ++pass) {
-    still_water::LatticePass(s.lattice);
-  }
-  still_water::LatticePushPull(s.lattice, s.mouseX, s.mouseY, s.buttons);
+  const int key = ReadFrameKey();
+  if (key == 32) s.dots = !s.dots;
+  const int mouseX = MouseX();
+  const int mouseY = MouseY();
+  const int buttons = MouseButtons();
+  still_water::LatticeFrame(s.lattice, mouseX, mouseY, buttons);
   DrawPicture(s);
   if (s.dots) DrawDots(s);
-  return s.key != 27;
+  return key != 27;
 }
 
 void Finish(State& s) {

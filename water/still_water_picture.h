@@ -41,8 +41,6 @@ struct State {
   Picture picture;
   still_water::Lattice lattice;
   bool dots = false;
-  int key = 0;
-  int mouseX = 0, mouseY = 0, buttons = 0;
 };
 
 // Opens the window with OpenGL, loads the picture from the working directory and builds its

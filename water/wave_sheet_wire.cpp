@@ -35,9 +35,7 @@ void DrawSheet(const State& s) {
 }
 
 bool Frame(State& s) {
-  MoveFlyCamera(s.camera);
-  const FlyPointer pointer = ReadFlyPointer(s.camera);
-  TurnFlyCamera(s.camera, pointer.x, pointer.y, pointer.buttons);
+  FlyCameraFrame(s.camera);
   SelectDrawPage(s.page);
   s.page = static_cast<int16_t>(1 - s.page);
   ShowPage(s.page);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/graph.h"
 #include "platform/numbers.h"
@@ -11,8 +12,6 @@
 namespace wave_tank {
 
 namespace {
-
-constexpr long double kPi = 3.14159265358979323846264338327950288L;
 
 double HoldInBand(double v) { return std::min(kBallHigh, std::max(kBallLow, v)); }
 
@@ -28,7 +27,7 @@ void Setup(State& s) {
   s.velocity.fill(0);
   // A ring of radius 20 about the tank centre, ball 0 at (95, 75).
   for (int16_t k = 0; k < kBalls; ++k) {
-    const long double a = 2 * kPi * k / kBalls;
+    const long double a = 2 * std::numbers::pi_v<long double> * k / kBalls;
     s.balls[k].x = static_cast<double>(75 + 20 * std::cos(a));
     s.balls[k].y = static_cast<double>(75 + 20 * std::sin(a));
   }
@@ -91,8 +90,8 @@ void ProjectRow(const FlyCamera& camera, double z, double hx, double hy, MeshRow
     const bool front = !(depth < nearPlane);
     const double safeDepth = front ? depth : 1.0;  // never divides by a depth near 0
     const double x = hx + a * focal / safeDepth, y = hy + b * focal / safeDepth;
-    // Only finite values pass these tests.
-    const bool fits = x >= -32768.5 && x < 32767.5 && y >= -32768.5 && y < 32767.5;
+    // Only finite values pass these tests; & rather than && keeps the row free of branches.
+    const bool fits = FitsPixel(x) & FitsPixel(y);
     const double rx = std::min(40000.0, std::max(-40000.0, (x + kRoundMagic) - kRoundMagic));
     const double ry = std::min(40000.0, std::max(-40000.0, (y + kRoundMagic) - kRoundMagic));
     row.x[c] = static_cast<int>(rx);
