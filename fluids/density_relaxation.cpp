@@ -86,8 +86,8 @@ FluidParams2 LiquidBoxInviscidParams() {
 template <class V>
 void NeighbourScan(FluidParticle<V>* particles, int32_t count, NeighbourLinks& links, double h,
                    NeighbourSearch search) {
-  if (count > links.capacity) {
-    std::fprintf(stderr, "fluid step: %d particles, links for %d only\n", count, links.capacity);
+  if (count > links.Capacity()) {
+    std::fprintf(stderr, "fluid step: %d particles, links for %d only\n", count, links.Capacity());
     std::abort();
   }
   if (search == NeighbourSearch::Grid && GridNeighbourScan(particles, count, links, h)) return;

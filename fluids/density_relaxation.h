@@ -50,15 +50,15 @@ struct FluidParticle {
 // owner. The table is made once for a particle table's capacity and never grows.
 struct NeighbourLinks {
   explicit NeighbourLinks(int32_t particleCapacity)
-      : capacity(particleCapacity),
-        first(particleCapacity),
+      : first(particleCapacity),
         linkCount(particleCapacity),
         links(static_cast<size_t>(particleCapacity) * LinkCap) {}
 
   // The links of particle i: linkCount[i] of them (LinkCap at most) from first[i], lowest j first.
   const NeighbourLink* Of(int32_t i) const { return links.data() + first[i]; }
+  // The most particles a step may have.
+  int32_t Capacity() const { return static_cast<int32_t>(first.size()); }
 
-  int32_t capacity;                  // the most particles a step may have
   std::vector<int32_t> first;        // per particle: the index of its first link in links
   std::vector<int32_t> linkCount;    // per particle: how many links it recorded
   std::vector<NeighbourLink> links;  // all the links of the step, owner by owner

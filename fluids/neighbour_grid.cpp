@@ -174,7 +174,7 @@ __attribute__((target("avx512f"))) int32_t TestRunAvx512(const Run& run, int32_t
   return hits;
 }
 
-bool useWideVectors = __builtin_cpu_supports("avx512f");
+bool useWideVectors = WideVectorsAvailable();
 
 // The cells of one step: n[a] cells on axis a from lo[a], each 1 / inv[a] wide.
 struct Grid {
@@ -265,10 +265,6 @@ __attribute__((target("avx512f"))) inline void OrderHitsAvx512(GridTables& g, in
     g.hitR2[g.rankOf[k]] = g.runR2[k];
   }
 }
-
-}  // namespace
-
-namespace {
 
 // The pairs of every particle in turn, from the grid built by GridNeighbourScan. Made twice: with
 // the candidates tested by the plain code, and, in a copy compiled for processors with 512-bit

@@ -120,9 +120,10 @@ bool Frame(State& s) {
     ys[j] = s.grains[j].y;
   }
   const double nearSquare = static_cast<double>(FarSquare(s.grainRadius));
+  // The grains and their proximity lines are all white.
+  SetDrawColor(ColorFromRGB(255, 255, 255));
   for (int32_t i = 0; i < kGrainCount; ++i) {
     SandGrain& g = s.grains[i];
-    SetDrawColor(ColorFromRGB(255, 255, 255));
     DrawCircle(RoundPixel(g.x), RoundPixel(g.y), s.grainRadius);
     if (g.life < 0) {
       PlaceGrain(g, s.mx, s.my);

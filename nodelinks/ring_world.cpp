@@ -4,22 +4,18 @@
 #include <cmath>
 #include <cstring>
 
+#include "nodelinks/ring_recipe.h"
 #include "platform/frame_key.h"
 #include "platform/graph.h"
 #include "platform/numbers.h"
 #include "platform/runtime.h"
+#include "springs/vectors.h"
 
 namespace ring_world {
 
 namespace {
 
 using L = long double;
-constexpr L kPi = 3.14159265358979323846264338327950288L;
-
-double Distance(double x1, double y1, double x2, double y2) {
-  const L dx = L(x2) - x1, dy = L(y2) - y1;
-  return static_cast<double>(std::sqrt(dx * dx + dy * dy));
-}
 
 // Any button (or Shift or Ctrl reported with a mouse move) drags; a press picks the point nearest
 // the pointer, lowest index on a tie.
@@ -28,7 +24,7 @@ void Drag(State& s, double px, double py, int buttons) {
     if (s.prev_buttons == 0) {
       double best = 1000;
       for (int32_t i = 0; i < s.point_count; ++i) {
-        const double d = Distance(px, py, s.points[i].x, s.points[i].y);
+        const double d = VectorDistance({px, py}, {s.points[i].x, s.points[i].y});
         if (d < best) {
           best = d;
           s.dragged_point = i;
@@ -50,7 +46,7 @@ void MovePoints(State& s) {
     RingPoint& p = s.points[i];
     Vec2 old{p.old_x, p.old_y}, pos{p.x, p.y};
     Vec2 v{static_cast<double>(L(p.x) - p.old_x), static_cast<double>(L(p.y) - p.old_y + kGravity)};
-    StickyWall(old, pos, v, s.walls.data(), s.wall_count, s.box);
+    StickyWall(old, pos, v, s.walls.data(), kWallCount, s.box);
     p.x = pos.x;
     p.y = pos.y;
     p.old_x = old.x;
@@ -78,7 +74,7 @@ void DrawWorld(const State& s) {
     DrawSegmentTo(PixelX(s, b.x), PixelY(s, b.y));
   }
   SetDrawColor(ColorFromRGB(255, 128, 128));
-  for (int32_t k = 0; k < s.wall_count; ++k) {
+  for (int32_t k = 0; k < kWallCount; ++k) {
     const WallSegment& w = s.walls[k];
     DrawSegment(PixelX(s, w.x1), PixelY(s, w.y1), PixelX(s, w.x2), PixelY(s, w.y2));
   }
@@ -105,9 +101,9 @@ void BuildRing(State& s, int n, int step, int spoke_roll, double cx, double cy, 
   s.link_count = 0;
   s.point_count = n;
   for (int i = 0; i < n; ++i) {
-    const L angle = 2 * kPi * i / n;
-    s.points[i].x = static_cast<double>(cx + R * std::cos(angle));
-    s.points[i].y = static_cast<double>(cy + R * std::sin(angle));
+    const Vec2 p = RimPoint(i, n, cx, cy, R);
+    s.points[i].x = p.x;
+    s.points[i].y = p.y;
   }
   const bool spokes = spoke_roll > 10;
   if (spokes) {
@@ -115,29 +111,20 @@ void BuildRing(State& s, int n, int step, int spoke_roll, double cx, double cy, 
     s.points[n].y = cy;
     s.point_count = n + 1;
   }
-  auto link = [&s](int32_t a, int32_t b) {
+  RingLinks(n, step, spokes, [&s](int32_t a, int32_t b) {
     RingLink& k = s.links[s.link_count++];
     k.a = a;
     k.b = b;
-    k.rest = Distance(s.points[a].x, s.points[a].y, s.points[b].x, s.points[b].y);
-  };
-  for (int i = 0; i < n; ++i) link(i, (i + 1) % n);
-  for (int i = 0; i < n; ++i) {
-    if (step > 1) link(i, (i + step) % n);
-    if (spokes) link(i, n);
-  }
+    k.rest = VectorDistance({s.points[a].x, s.points[a].y}, {s.points[b].x, s.points[b].y});
+  });
 }
 
 void NewRing(State& s) {
   std::memset(static_cast<void*>(s.points.data()), 0, sizeof s.points);
   std::memset(static_cast<void*>(s.links.data()), 0, sizeof s.links);
-  s.g = kGravity;
   s.rigid = kRigidFactor;
-  const int n = RandomBelow(30) + 2;
-  const int spoke_roll = RandomBelow(12);
-  const int R = RandomBelow(40) + 30;
-  const int step = RandomBelow(n / 2) + 1;
-  BuildRing(s, n, step, spoke_roll, 0, 0, R);
+  const RingDraws d = DrawRing(30);
+  BuildRing(s, d.n, d.step, d.spoke_roll, 0, 0, d.radius);
   for (int32_t i = 0; i < s.point_count; ++i) {
     s.points[i].old_x = s.points[i].x;
     s.points[i].old_y = s.points[i].y;
@@ -175,7 +162,6 @@ void Setup(State& s) {
   s.dragged_point = 0;
   s.prev_buttons = 0;
   s.key = 0;
-  s.wall_count = kWallCount;
   s.walls = WorldSegments(s.hw, s.hh);
   s.box = WallBox{-static_cast<double>(s.hw), -static_cast<double>(s.hh), static_cast<double>(s.hw),
                   static_cast<double>(s.hh)};

@@ -38,12 +38,10 @@ struct State {
   int32_t point_count = 0;
   int32_t link_count = 0;
   std::array<WallSegment, kWallCount> walls{};  // WorldSegments, in the order they are tested
-  int32_t wall_count = 0;
-  WallBox box;                // the border's closed box: no point ever leaves it
-  uint8_t link_law = 1;       // LinkLaw: 1 rigid, 0 soft
-  int32_t dragged_point = 0;  // DraggedPoint: changed only by a press
+  WallBox box;                                  // the border's closed box: no point ever leaves it
+  uint8_t link_law = 1;                         // LinkLaw: 1 rigid, 0 soft
+  int32_t dragged_point = 0;                    // DraggedPoint: changed only by a press
   int32_t prev_buttons = 0;
-  double g = kGravity;
   double rigid = kRigidFactor;
   int32_t hw = 0;  // WindowMaxX div 2
   int32_t hh = 0;  // WindowMaxY div 2
@@ -61,8 +59,8 @@ std::array<WallSegment, kWallCount> WorldSegments(int32_t hw, int32_t hh);
 // link's rest is the distance of its ends.
 void BuildRing(State& s, int n, int step, int spoke_roll, double cx, double cy, double R);
 
-// Empty tables, gravity and the rigid factor, the four draws (n, spoke_roll, R, step) and the ring
-// at rest in the middle of the window.
+// Empty tables, the rigid factor, the four draws (n, spoke_roll, R, step) and the ring at rest in
+// the middle of the window.
 void NewRing(State& s);
 
 // One pass of the link law over every link in index order.

@@ -9,13 +9,13 @@
 #include "platform/graph.h"
 #include "platform/numbers.h"
 #include "platform/runtime.h"
+#include "springs/vectors.h"
 
 namespace soft_wheel_ramp {
 
 namespace {
 
 using L = long double;
-constexpr L kPi = 3.14159265358979323846264338327950288L;
 
 // The length of (x, y), or 1e-4 for the zero vector, so that no rule divides by zero.
 L LengthOr(L x, L y) {
@@ -72,8 +72,7 @@ void PlaceSpring(State& s, int32_t l, int32_t a, int32_t b, uint8_t solid) {
   WheelSpring& sp = s.springs[l];
   sp.a = a;
   sp.b = b;
-  const L dx = L(s.balls[a].x) - s.balls[b].x, dy = L(s.balls[a].y) - s.balls[b].y;
-  sp.rest = static_cast<double>(std::sqrt(dx * dx + dy * dy));
+  sp.rest = VectorDistance({s.balls[a].x, s.balls[a].y}, {s.balls[b].x, s.balls[b].y});
   sp.stiffness = kStiffness;
   sp.strain = 0;
   sp.solid = solid;
@@ -84,30 +83,19 @@ void BuildWheel(State& s, int n, int step, int spoke_roll, double cx, double cy,
   s.spring_count = 0;
   s.ball_count = n;
   for (int i = 0; i < n; ++i) {
-    const L angle = 2 * kPi * i / n;
-    PlaceBall(s, i, false, true, static_cast<double>(cx + R * std::cos(angle)),
-              static_cast<double>(cy + R * std::sin(angle)), 5, true);
+    const Vec2 p = RimPoint(i, n, cx, cy, R);
+    PlaceBall(s, i, false, true, p.x, p.y, 5, true);
   }
   const bool spokes = spoke_roll > 10;
   if (spokes) {
     PlaceBall(s, n, false, true, cx, cy, 5, true);
     s.ball_count = n + 1;
   }
-  for (int i = 0; i < n; ++i) PlaceSpring(s, s.spring_count++, i, (i + 1) % n, solid);
-  for (int i = 0; i < n; ++i) {
-    if (step > 1) PlaceSpring(s, s.spring_count++, i, (i + step) % n, solid);
-    if (spokes) PlaceSpring(s, s.spring_count++, i, n, solid);
-  }
+  RingLinks(n, step, spokes,
+            [&s, solid](int32_t a, int32_t b) { PlaceSpring(s, s.spring_count++, a, b, solid); });
 }
 
-SceneDraws DrawScene() {
-  SceneDraws d;
-  d.n = RandomBelow(15) + 2;
-  d.spoke_roll = RandomBelow(12);
-  d.radius = RandomBelow(40) + 30;
-  d.step = RandomBelow(d.n / 2) + 1;
-  return d;
-}
+SceneDraws DrawScene() { return DrawRing(15); }
 
 void BuildScene(State& s, const SceneDraws& d) {
   s.g = kGravity;

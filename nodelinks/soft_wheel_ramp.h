@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "nodelinks/ring_recipe.h"
+
 namespace soft_wheel_ramp {
 
 inline constexpr int32_t kBallSlots = 101;
@@ -39,13 +41,8 @@ struct WheelSpring {
   uint8_t solid = 0;  // balls collide with it
 };
 
-// The four random draws of a new scene, in the order they are drawn.
-struct SceneDraws {
-  int n = 0;           // rim balls, 2 to 16
-  int spoke_roll = 0;  // 0 to 11; spokes and a centre ball only for 11
-  int radius = 0;      // 30 to 69
-  int step = 0;        // chord step, 1 to n div 2
-};
+// The four random draws of a new scene (rim balls 2 to 16).
+using SceneDraws = RingDraws;
 
 struct State {
   std::array<WheelBall, kBallSlots> balls{};
@@ -69,7 +66,7 @@ void PlaceSpring(State& s, int32_t l, int32_t a, int32_t b, uint8_t solid);
 void BuildWheel(State& s, int n, int step, int spoke_roll, double cx, double cy, double R,
                 uint8_t solid);
 
-// The four draws of RandomBelow in their order.
+// The four draws of a ring with 2 to 16 rim balls.
 SceneDraws DrawScene();
 // Gravity, empty tables, the wheel from the draws, the ramp, the loose balls and the pendulum.
 void BuildScene(State& s, const SceneDraws& draws);
