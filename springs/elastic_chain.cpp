@@ -1,7 +1,5 @@
 #include "springs/elastic_chain.h"
 
-#include <cmath>
-
 #include "platform/graph.h"
 #include "platform/numbers.h"
 #include "platform/runtime.h"
@@ -25,8 +23,7 @@ Vec2 ChainSpringAccel(const PointState& a, const PointState& b, const ChainSprin
     // No direction: only the damping of the relative velocity, which needs none, acts.
     return Vec2{static_cast<double>(-c * dv.x), static_cast<double>(-c * dv.y)};
   }
-  const double length = static_cast<double>(
-      std::sqrt(static_cast<long double>(d.x) * d.x + static_cast<long double>(d.y) * d.y));
+  const double length = VectorLength(d);
   const double force = static_cast<double>(
       -(c * VectorDot(dv, d) / length +
         static_cast<long double>(kStiffness) * (static_cast<long double>(length) - spring.rest)));

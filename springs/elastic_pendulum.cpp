@@ -1,7 +1,5 @@
 #include "springs/elastic_pendulum.h"
 
-#include <cmath>
-
 #include "platform/frame_key.h"
 #include "platform/graph.h"
 #include "platform/numbers.h"
@@ -13,8 +11,7 @@ Vec2 PendulumSpringAccel(const PointState& anchor, const PointState& body) {
   const Vec2 d = VectorSub(body.pos, anchor.pos);
   const Vec2 dv = VectorSub(body.vel, anchor.vel);
   if (d.x == 0 && d.y == 0) return Vec2{0, 0};
-  const double length = static_cast<double>(
-      std::sqrt(static_cast<long double>(d.x) * d.x + static_cast<long double>(d.y) * d.y));
+  const double length = VectorLength(d);
   const long double stretchSpeed =
       static_cast<long double>(dv.x) * d.x + static_cast<long double>(dv.y) * d.y;
   const double force =
@@ -96,7 +93,7 @@ void DrawLabel(const State& s) {
 // Reads the frame's key and applies it; every key, even one without an action, runs the nudge.
 void ReadKeysAndPush(State& s) {
   s.key = ReadFrameKey();
-  Vec2 push{0, 0};
+  Vec2 push = ArrowPush(s.key);
   switch (s.key) {
     case 13:
       s.integrator = (s.integrator + 1) % 2;
@@ -115,18 +112,6 @@ void ReadKeysAndPush(State& s) {
           static_cast<double>(s.bob.vel.y + static_cast<long double>(kKickSpeed) * push.y);
       break;
     }
-    case 72:
-      push.y = -1;
-      break;
-    case 80:
-      push.y = 1;
-      break;
-    case 75:
-      push.x = -1;
-      break;
-    case 77:
-      push.x = 1;
-      break;
     default:
       break;
   }

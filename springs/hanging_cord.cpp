@@ -1,10 +1,9 @@
 #include "springs/hanging_cord.h"
 
-#include <cmath>
-
 #include "platform/graph.h"
 #include "platform/numbers.h"
 #include "platform/runtime.h"
+#include "springs/vectors.h"
 
 namespace hanging_cord {
 
@@ -15,8 +14,7 @@ void AddLinkPull(const CordPoint& p, const CordPoint& n, long double& fx, long d
   const double dx = static_cast<double>(static_cast<long double>(n.x) - p.x);
   const double dy = static_cast<double>(static_cast<long double>(n.y) - p.y);
   if (dx == 0 && dy == 0) return;  // no direction: the link adds nothing
-  const double length = static_cast<double>(
-      std::sqrt(static_cast<long double>(dx) * dx + static_cast<long double>(dy) * dy));
+  const double length = VectorLength(Vec2{dx, dy});
   const long double stretch = static_cast<long double>(length) - kRestLength;
   fx += static_cast<long double>(dx) / length * stretch;
   fy += static_cast<long double>(dy) / length * stretch;

@@ -7,11 +7,14 @@
 #include "platform/graph.h"
 #include "platform/numbers.h"
 #include "platform/runtime.h"
+#include "springs/vectors.h"
 
 namespace soft_bodies {
 
 namespace {
 constexpr long double kPi = 3.14159265358979323846264338327950288L;
+
+Vec2 Position(const BodyPoint& p) { return MakeVector(p.x, p.y); }
 }  // namespace
 
 int32_t AddBodyPoint(State& s, double x, double y) {
@@ -23,9 +26,8 @@ int32_t AddBodyPoint(State& s, double x, double y) {
 
 int32_t AddBodySpring(State& s, int32_t a, int32_t b, int32_t body) {
   const int32_t i = s.springCount;
-  const long double dx = static_cast<long double>(s.points[b].x) - s.points[a].x;
-  const long double dy = static_cast<long double>(s.points[b].y) - s.points[a].y;
-  s.springs[i] = BodySpring{a, b, body, static_cast<double>(std::sqrt(dx * dx + dy * dy))};
+  s.springs[i] =
+      BodySpring{a, b, body, VectorDistance(Position(s.points[b]), Position(s.points[a]))};
   ++s.springCount;
   return i;
 }
@@ -71,10 +73,9 @@ void PickNearestPoint(State& s) {
   if (s.buttons == 0) return;
   int32_t best = -1;
   double bestDistance = kPickDistance;
+  const Vec2 mouse = MakeVector(s.mouseX, s.mouseY);
   for (int32_t i = 0; i < s.pointCount; ++i) {
-    const long double dx = static_cast<long double>(s.points[i].x) - s.mouseX;
-    const long double dy = static_cast<long double>(s.points[i].y) - s.mouseY;
-    const double d = static_cast<double>(std::sqrt(dx * dx + dy * dy));
+    const double d = VectorDistance(Position(s.points[i]), mouse);
     if (d < bestDistance) {
       bestDistance = d;
       best = i;
@@ -88,24 +89,11 @@ void PickNearestPoint(State& s) {
 }
 
 void ReadPushKey(State& s) {
-  s.pushX = s.pushY = 0;
   s.key = static_cast<uint8_t>(ReadFrameKey());
-  switch (s.key) {
-    case 72:
-      s.pushY = -kPushStep;
-      break;
-    case 80:
-      s.pushY = kPushStep;
-      break;
-    case 75:
-      s.pushX = -kPushStep;
-      break;
-    case 77:
-      s.pushX = kPushStep;
-      break;
-    default:
-      break;
-  }
+  // The unit push times the step: exact, and +0 on the axis the key does not move along.
+  const Vec2 push = ArrowPush(s.key);
+  s.pushX = kPushStep * push.x;
+  s.pushY = kPushStep * push.y;
 }
 
 void ApplyGravityAndPush(State& s) {
@@ -184,11 +172,6 @@ void CollisionPass(State& s) {
 void Setup(State& s) {
   OpenGraphWindow(3, 6, "YSTRAVON");
   s = State{};
-  s.page = 0;
-  s.pointCount = s.springCount = s.bodyCount = 0;
-  s.contactVertex = -1;
-  s.leftWall = 10;
-  s.topWall = 10;
   s.rightWall = WindowMaxX() - 10;
   s.floor = WindowMaxY() - 50;
 
@@ -221,11 +204,13 @@ void Draw(const State& s) {
   const Color other = ColorFromRGB(255, 0, 0);
   for (int32_t i = 0; i < s.bodyCount; ++i) {
     const SoftBody& body = s.bodies[i];
+    // The builders join only a body's own points, so every spring of body i starts on a point of
+    // body i: one colour for the whole body.
+    SetDrawColor(i == s.pushedBody ? pushed : i == s.smallRoundBody ? small : other);
     for (int32_t k = 0; k < body.spring_count; ++k) {
       const BodySpring& spring = s.springs[body.springs[k]];
       const BodyPoint& a = s.points[spring.a];
       const BodyPoint& b = s.points[spring.b];
-      SetDrawColor(a.body == s.pushedBody ? pushed : a.body == s.smallRoundBody ? small : other);
       const int16_t bx = RoundPixel(b.x), by = RoundPixel(b.y);
       DrawSegment(RoundPixel(a.x), RoundPixel(a.y), bx, by);
       DrawCircle(bx, by, 3);

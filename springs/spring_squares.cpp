@@ -6,6 +6,7 @@
 #include "platform/graph.h"
 #include "platform/numbers.h"
 #include "platform/runtime.h"
+#include "springs/vectors.h"
 
 namespace spring_squares {
 
@@ -19,10 +20,8 @@ int32_t AddSquarePoint(State& s, double x, double y) {
 void AddSquareSpring(State& s, int32_t a, int32_t b, double stiffness) {
   const SquarePoint& pa = s.points[a];
   const SquarePoint& pb = s.points[b];
-  const long double dx = static_cast<long double>(pa.x) - pb.x;
-  const long double dy = static_cast<long double>(pa.y) - pb.y;
-  s.springs[s.springCount] =
-      SquareSpring{a, b, static_cast<double>(std::sqrt(dx * dx + dy * dy)), 0, 0, stiffness};
+  const double rest = VectorDistance(MakeVector(pa.x, pa.y), MakeVector(pb.x, pb.y));
+  s.springs[s.springCount] = SquareSpring{a, b, rest, 0, 0, stiffness};
   ++s.springCount;
 }
 

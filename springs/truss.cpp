@@ -1,6 +1,6 @@
 #include "springs/truss.h"
 
-#include <cmath>
+#include "springs/vectors.h"
 
 namespace truss {
 
@@ -15,7 +15,7 @@ bool AnyLinkSlotFree(const Truss& t) {
 }
 
 bool Snaps(const Truss& t, double x, double y, int32_t& node) {
-  double best = kFarAway2;
+  double best;  // NearestTrussNode always sets it
   node = NearestTrussNode(t, x, y, best);
   return best < kSnapReach2;
 }
@@ -71,9 +71,8 @@ void AddTrussLink(Truss& t, int32_t a, int32_t b) {
   TrussLink& link = t.links[slot];
   link.a = a;
   link.b = b;
-  const long double dx = static_cast<long double>(t.nodes[a].x) - t.nodes[b].x;
-  const long double dy = static_cast<long double>(t.nodes[a].y) - t.nodes[b].y;
-  link.rest = static_cast<double>(std::sqrt(dx * dx + dy * dy));
+  link.rest = VectorDistance(MakeVector(t.nodes[a].x, t.nodes[a].y),
+                             MakeVector(t.nodes[b].x, t.nodes[b].y));
   link.strain = 0;
 }
 

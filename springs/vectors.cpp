@@ -42,6 +42,26 @@ double VectorDistance(Vec2 a, Vec2 b) {
   return static_cast<double>(std::sqrt(dx * dx + dy * dy));
 }
 
+double VectorLength(Vec2 v) {
+  return static_cast<double>(
+      std::sqrt(static_cast<long double>(v.x) * v.x + static_cast<long double>(v.y) * v.y));
+}
+
+Vec2 ArrowPush(int key) {
+  switch (key) {
+    case 72:
+      return Vec2{0, -1};
+    case 80:
+      return Vec2{0, 1};
+    case 75:
+      return Vec2{-1, 0};
+    case 77:
+      return Vec2{1, 0};
+    default:
+      return Vec2{0, 0};
+  }
+}
+
 void RotateXY(double& x, double& y, double angle) {
   const long double c = std::cos(static_cast<long double>(angle));
   const long double s = std::sin(static_cast<long double>(angle));

@@ -31,6 +31,12 @@ Vec2 MakeVector(double x, double y);
 Vec2 VectorSub(Vec2 a, Vec2 b);
 double VectorDot(Vec2 a, Vec2 b);
 double VectorDistance(Vec2 a, Vec2 b);
+// sqrt(x x + y y), summed and rooted in long double and rounded once to a double.
+double VectorLength(Vec2 v);
+
+// The unit push of an arrow key code: 72 up (0, -1), 80 down (0, 1), 75 left (-1, 0), 77 right
+// (1, 0); (0, 0) for any other code. The zero components are +0.
+Vec2 ArrowPush(int key);
 
 // Turns (x, y) in place by angle: x' = x cos - y sin, y' = x sin + y cos, both from the old pair.
 void RotateXY(double& x, double& y, double angle);

@@ -14,6 +14,7 @@
 #include "platform/graph.h"
 #include "platform/runtime.h"
 #include "platform/test_hooks.h"
+#include "tests/springs/truss_support.h"
 #include "tests/support/random_input.h"
 
 namespace tb = truss_builder;
@@ -47,12 +48,6 @@ class TrussBuilderTest : public testing::Test {
   std::unique_ptr<tb::State> owned = std::make_unique<tb::State>();
   tb::State& s = *owned;
 };
-
-int UsedLinks(const truss::Truss& t) {
-  int n = 0;
-  for (const TrussLink& l : t.links) n += l.free == 0;
-  return n;
-}
 
 TEST_F(TrussBuilderTest, StartsPausedWithTheBridgeAndFlipsPages) {
   EXPECT_EQ(WindowMaxX(), 799);

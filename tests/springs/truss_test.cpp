@@ -7,6 +7,8 @@
 #include <cmath>
 #include <memory>
 
+#include "tests/springs/truss_support.h"
+
 using namespace truss;
 
 namespace {
@@ -17,12 +19,6 @@ class TrussTest : public testing::Test {
   std::unique_ptr<Truss> owned = std::make_unique<Truss>();
   Truss& t = *owned;
 };
-
-int UsedLinks(const Truss& t) {
-  int n = 0;
-  for (const TrussLink& l : t.links) n += l.free == 0;
-  return n;
-}
 
 TEST_F(TrussTest, StartBridgeIsALadderOfNineteenCellsInSlotOrder) {
   BuildStartBridge(t, 799, 599);

@@ -71,6 +71,30 @@ TEST(VectorOps, SubDotDistanceAndMakers) {
   EXPECT_EQ(p.vel.y, 2);
 }
 
+TEST(VectorLength, RootedOnceInExtendedPrecision) {
+  EXPECT_EQ(VectorLength(MakeVector(3, -4)), 5);
+  EXPECT_EQ(VectorLength(MakeVector(-0.0, 0)), 0);
+  // The squares of 2^600 overflow a double but not a long double.
+  EXPECT_EQ(VectorLength(MakeVector(std::ldexp(3, 600), std::ldexp(4, 600))), std::ldexp(5, 600));
+}
+
+TEST(ArrowPush, ArrowCodesAndPositiveZeros) {
+  struct Case {
+    int key;
+    double x, y;
+  };
+  const Case cases[] = {{72, 0, -1}, {80, 0, 1}, {75, -1, 0}, {77, 1, 0},
+                        {0, 0, 0},   {13, 0, 0}, {32, 0, 0},  {72 + 256, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const Vec2 p = ArrowPush(c.key);
+    EXPECT_EQ(p.x, c.x);
+    EXPECT_EQ(p.y, c.y);
+    EXPECT_FALSE(std::signbit(p.x) && p.x == 0);
+    EXPECT_FALSE(std::signbit(p.y) && p.y == 0);
+  }
+}
+
 TEST(RotateXY, TurnsFromTheOldPair) {
   double x = 3.25, y = -7.5;
   RotateXY(x, y, 0);
