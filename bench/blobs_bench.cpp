@@ -2,31 +2,18 @@
 // field sampled at all 64,000 voxels without drawing).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
-#include <string>
-
+#include "bench/bench_support.h"
 #include "blobs/blob_plane_color.h"
 #include "blobs/blob_plane_gray.h"
 #include "blobs/blob_volume_gl.h"
 #include "blobs/blob_volume_wire.h"
 #include "platform/gl_api.h"
 #include "platform/graph.h"
-#include "platform/test_hooks.h"
 
 namespace {
 
-// Frames from the start on; the first 20 are skipped so the centres are under way.
-template <class State, class Setup, class Run>
-void RunFrames(benchmark::State& st, Setup setup, Run run) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  testhooks::EnterTestMode();
-  auto s = std::make_unique<State>();
-  setup(*s);
-  for (int i = 0; i < 20; ++i) run(*s);
-  for (auto _ : st) run(*s);
-  CloseGraphWindow();
-}
+using benchsupport::LoadGL;
+using benchsupport::RunFrames;
 
 void BM_BlobPlaneGrayFrame(benchmark::State& st) {
   RunFrames<blob_plane_gray::State>(st, blob_plane_gray::Setup, blob_plane_gray::Frame);
@@ -46,8 +33,7 @@ BENCHMARK(BM_BlobVolumeWireFrame)->Unit(benchmark::kMicrosecond);
 // list 1: the program as it runs, each sphere through the display list compiled at start;
 // list 0: gluSphere sent through immediate mode for every band voxel.
 void BM_BlobVolumeGlFrame(benchmark::State& st) {
-  std::string error;
-  if (!LoadGLLibraries("libGL.so.1", "libGLU.so.1", error)) return st.SkipWithError("no OpenGL");
+  if (!LoadGL()) return st.SkipWithError("no OpenGL");
   const bool list = st.range(0) != 0;
   RunFrames<blob_volume_gl::State>(
       st,

@@ -2,22 +2,18 @@
 // 648 links) and of the burst cloud (3501 projected points), beside the box step alone.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 
+#include "bench/bench_support.h"
 #include "platform/graph.h"
 #include "platform/runtime.h"
-#include "platform/test_hooks.h"
 #include "points3d/box_bodies_2d.h"
 #include "points3d/box_bodies_3d.h"
 #include "points3d/burst_cloud.h"
 
 namespace {
 
-void Headless() {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  testhooks::EnterTestMode();
-}
+using benchsupport::Headless;
 
 // Builds presets up to the hollow cube (preset 4), then lets it fall for 20 frames.
 template <class State, class Setup, class Frame>

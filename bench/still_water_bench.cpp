@@ -2,11 +2,10 @@
 // lattice pass of the picture's 42 x 32 lattice, and one frame of the picture program under OpenGL.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <string>
 
+#include "bench/bench_support.h"
 #include "platform/gl_api.h"
 #include "platform/graph.h"
 #include "platform/test_hooks.h"
@@ -16,9 +15,11 @@
 
 namespace {
 
+using benchsupport::Headless;
+using benchsupport::LoadGL;
+
 void BM_StillWaterDotsFrame(benchmark::State& st) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  testhooks::EnterTestMode();
+  Headless();
   auto s = std::make_unique<still_water_dots::State>();
   still_water_dots::Setup(*s);
   testhooks::InjectMouse(400, 300, 1);  // the water pushed: every node moving
@@ -53,11 +54,9 @@ BENCHMARK(BM_StillWaterPictureLatticePass);
 
 // Runs where the program finds its picture: the build folder holds a copy of ours.
 void BM_StillWaterPictureFrame(benchmark::State& st) {
-  std::string error;
-  if (!LoadGLLibraries("libGL.so.1", "libGLU.so.1", error)) return st.SkipWithError("no OpenGL");
+  if (!LoadGL()) return st.SkipWithError("no OpenGL");
   if (!std::filesystem::exists("squid.bmp")) return st.SkipWithError("no squid.bmp here");
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  testhooks::EnterTestMode();
+  Headless();
   auto s = std::make_unique<still_water_picture::State>();
   still_water_picture::Setup(*s);
   for (auto _ : st) {

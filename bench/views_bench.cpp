@@ -2,39 +2,18 @@
 // drawing) beside the step alone, and Line3D over a million streak-sized segments.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
-#include <string>
-
+#include "bench/bench_support.h"
 #include "fluids/fluid_cube_gl.h"
 #include "fluids/fluid_cube_wire.h"
 #include "platform/gl_api.h"
 #include "platform/graph.h"
-#include "platform/test_hooks.h"
 #include "points3d/fly_camera.h"
 
 namespace {
 
-void Headless() {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  testhooks::EnterTestMode();
-}
-
-// Frames run from the start block on; the first 20 are skipped so the liquid is under way.
-template <class State, class Setup, class Run>
-void RunFrames(benchmark::State& st, Setup setup, Run run) {
-  Headless();
-  auto s = std::make_unique<State>();
-  setup(*s);
-  for (int i = 0; i < 20; ++i) run(*s);
-  for (auto _ : st) run(*s);
-  CloseGraphWindow();
-}
-
-bool LoadGL() {
-  std::string error;
-  return LoadGLLibraries("libGL.so.1", "libGLU.so.1", error);
-}
+using benchsupport::Headless;
+using benchsupport::LoadGL;
+using benchsupport::RunFrames;
 
 // list 1: the program as it runs, each sphere through the display list compiled at start;
 // list 0: gluSphere sent through immediate mode for every particle, as before the list.

@@ -3,10 +3,9 @@
 // poke has set moving; one frame of each wave sheet program and the sheet's nodes alone.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
-#include <string>
 
+#include "bench/bench_support.h"
 #include "platform/gl_api.h"
 #include "platform/graph.h"
 #include "platform/test_hooks.h"
@@ -17,10 +16,8 @@
 
 namespace {
 
-void Headless() {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  testhooks::EnterTestMode();
-}
+using benchsupport::Headless;
+using benchsupport::LoadGL;
 
 // A wave tank after one poke and 30 frames of spreading ripples.
 std::unique_ptr<wave_tank::State> RipplingTank() {
@@ -101,8 +98,7 @@ BENCHMARK(BM_WaveSheetWireFrame)->Unit(benchmark::kMicrosecond);
 
 // Under Mesa's software renderer; glFinish waits for the frame as a buffer swap would.
 void BM_WaveSheetGlFrame(benchmark::State& st) {
-  std::string error;
-  if (!LoadGLLibraries("libGL.so.1", "libGLU.so.1", error)) return st.SkipWithError("no OpenGL");
+  if (!LoadGL()) return st.SkipWithError("no OpenGL");
   Headless();
   auto s = std::make_unique<wave_sheet_gl::State>();
   wave_sheet_gl::Setup(*s);

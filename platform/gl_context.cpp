@@ -2,8 +2,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "platform/fp_env.h"
@@ -95,11 +93,7 @@ void SelectGLTarget(int target) {
   if (!state.glWindow) kit::CreateWindow(true);
   if (!state.glContext) {
     state.glContext = SDL_GL_CreateContext(state.window);
-    if (!state.glContext) {
-      std::fprintf(stderr, "This program needs OpenGL, and the display offers none: %s\n",
-                   SDL_GetError());
-      std::exit(1);
-    }
+    if (!state.glContext) kit::ExitNoOpenGL();
   }
   SDL_GL_MakeCurrent(state.window, state.glContext);
   state.glUnderlay = state.pages[state.shownPage].pixels;

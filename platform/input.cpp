@@ -128,8 +128,8 @@ int KeyDownCodes(SDL_Keycode sym, uint16_t modifiers, uint8_t out[2]) {
     out[1] = static_cast<uint8_t>((alt ? 104 : ctrl ? 94 : shift ? 84 : 59) + f);
     return 2;
   }
-  if (!(modifiers & KMOD_NUM) && KeypadNavigation(sym) != SDLK_UNKNOWN) {
-    sym = KeypadNavigation(sym);
+  if (!(modifiers & KMOD_NUM)) {
+    if (const SDL_Keycode nav = KeypadNavigation(sym); nav != SDLK_UNKNOWN) sym = nav;
   }
   const int scan = ExtendedScanCode(sym);
   if (scan != 0) {

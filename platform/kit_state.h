@@ -133,6 +133,8 @@ void PacedCallReturns();
 // Makes sure SDL's video subsystem is up (once per process; SDL_Quit runs at exit). Without a
 // display to talk to, says so in one line and ends the process.
 void EnsureVideo();
+// Says in one line that the display offers no OpenGL (with SDL's reason) and ends the process.
+[[noreturn]] void ExitNoOpenGL();
 // Creates (or recreates) the window for the current size and caption; opengl selects an OpenGL
 // window.
 void CreateWindow(bool opengl);

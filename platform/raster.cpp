@@ -63,6 +63,21 @@ u64 ISqrt(u64 v) {
   return s;
 }
 
+// The Bresenham walk of n + 1 pixels through an index, for a segment known to lie on the page:
+// each step writes px[at], moves stepA along the major axis, adds twoB (2 B) to the remainder and,
+// when that reaches twoA (2 A), takes it off again and moves stepB across.
+inline void WalkIndexed(Color* px, i64 at, i64 stepA, i64 stepB, i64 twoA, i64 twoB, i64 rem, i64 n,
+                        Color c) {
+  for (; n >= 0; --n) {
+    px[at] = c;
+    at += stepA;
+    rem += twoB;
+    const bool across = rem >= twoA;
+    rem -= across ? twoA : 0;
+    at += across ? stepB : 0;
+  }
+}
+
 // One-pixel segment, Bresenham along the major axis (x when |dx| >= |dy|), both ends drawn, walking
 // from (x1, y1) to (x2, y2). In closed form, step i (0..A along the major axis, A = major length,
 // B = minor length) moves the minor coordinate by k(i) = floor((2 i B + A) / (2 A)): i B / A
@@ -106,16 +121,7 @@ void ThinSegment(Page& p, i64 x1, i64 y1, i64 x2, i64 y2, bool xMajor, Color c) 
     const i64 stepA = xMajor ? sa : sa * w, stepB = xMajor ? sb * w : sb;
     const i64 a = a1 + sa * lo, b = b1 + sb * k;
     i64 at = xMajor ? b * w + a : a * w + b;
-    Color* px = p.pixels.data();
-    const i64 twoA = 2 * A, twoB = 2 * B;
-    for (i64 n = hi - lo; n >= 0; --n) {
-      px[at] = c;
-      at += stepA;
-      rem += twoB;
-      const bool across = rem >= twoA;
-      rem -= across ? twoA : 0;
-      at += across ? stepB : 0;
-    }
+    WalkIndexed(p.pixels.data(), at, stepA, stepB, 2 * A, 2 * B, rem, hi - lo, c);
     return;
   }
   for (i64 i = lo; i <= hi; ++i) {
@@ -143,6 +149,12 @@ i64 OctantX(i64 r, i64 t) {
   return static_cast<i64>((ISqrt(4 * static_cast<u64>(d) - 3) + 1) / 2);
 }
 
+// One step of the octant walk from t - 1 to t: d = r^2 - t^2 follows t, and x falls to X(t).
+inline void NextOctantX(i64 t, i64& x, i64& d) {
+  d -= 2 * t - 1;
+  while (x > 0 && x * (x - 1) >= d) --x;
+}
+
 i64 OctantEnd(i64 r) {
   i64 t = static_cast<i64>(static_cast<long double>(r) * 0.7071067811865475244L);
   while (t > 0 && OctantX(r, t) < t) --t;
@@ -161,10 +173,7 @@ void CircleHalfSide(Page& p, i64 cx, i64 cy, i64 r, i64 tEnd, bool alongX, i64 s
   i64 x = OctantX(r, lo);
   i64 d = r * r - lo * lo;
   for (i64 t = lo; t <= hi; ++t) {
-    if (t > lo) {
-      d -= 2 * t - 1;
-      while (x > 0 && x * (x - 1) >= d) --x;
-    }
+    if (t > lo) NextOctantX(t, x, d);
     if (alongX) {
       Put(p, cx + s * t, cy + x, c);
       Put(p, cx + s * t, cy - x, c);
@@ -225,8 +234,6 @@ void RasterClear(Page& page, Color c) {
 #endif
 }
 
-void RasterPixel(Page& page, int x, int y, Color c) { Put(page, x, y, c); }
-
 // Thickness 3 adds the parallel segments one pixel either side across the minor axis (above and
 // below a mostly horizontal segment, |dx| >= |dy|; left and right of a mostly vertical one); in
 // general an odd thickness 2h + 1 draws h on either side, and thicknesses below 3 draw one pixel.
@@ -242,16 +249,8 @@ void RasterSegment(Page& page, int x1, int y1, int x2, int y2, Color c, int thic
     const i64 w = page.width, A = xMajor ? adx : ady, B = xMajor ? ady : adx;
     const i64 stepX = dx < 0 ? -1 : 1, stepY = dy < 0 ? -w : w;
     const i64 stepA = xMajor ? stepX : stepY, stepB = xMajor ? stepY : stepX;
-    Color* px = page.pixels.data();
-    i64 at = static_cast<i64>(y1) * w + x1, rem = A;
-    for (i64 n = A; n >= 0; --n) {
-      px[at] = c;
-      at += stepA;
-      rem += 2 * B;
-      const bool across = rem >= 2 * A;
-      rem -= across ? 2 * A : 0;
-      at += across ? stepB : 0;
-    }
+    WalkIndexed(page.pixels.data(), static_cast<i64>(y1) * w + x1, stepA, stepB, 2 * A, 2 * B, A, A,
+                c);
     return;
   }
   for (i64 o = -h; o <= h; ++o) {
@@ -274,10 +273,7 @@ void RasterCircle(Page& page, int cx, int cy, int radius, Color c) {
     Color* centre = page.pixels.data() + cy * w + cx;
     i64 x = r, d = r * r;
     for (i64 t = 0;; ++t) {
-      if (t > 0) {
-        d -= 2 * t - 1;
-        while (x > 0 && x * (x - 1) >= d) --x;
-      }
+      if (t > 0) NextOctantX(t, x, d);
       if (x < t) break;
       centre[t * w + x] = c;
       centre[t * w - x] = c;

@@ -18,7 +18,14 @@ struct Page {
 };
 
 void RasterClear(Page& page, Color c);
-void RasterPixel(Page& page, int x, int y, Color c);
+// One pixel, when (x, y) lies on the page: negative coordinates become large unsigned ones, so one
+// comparison per axis clips both sides.
+inline void RasterPixel(Page& page, int x, int y, Color c) {
+  if (static_cast<unsigned>(x) < static_cast<unsigned>(page.width) &&
+      static_cast<unsigned>(y) < static_cast<unsigned>(page.height)) {
+    page.pixels[static_cast<size_t>(y) * page.width + static_cast<size_t>(x)] = c;
+  }
+}
 // A segment including both end points; thickness 1 or 3 (3 widens the line by one pixel each side,
 // across its minor axis).
 void RasterSegment(Page& page, int x1, int y1, int x2, int y2, Color c, int thickness);

@@ -17,17 +17,13 @@ namespace kit {
 
 KitState state;
 
-uint64_t NowMs() {
-  using namespace std::chrono;
-  return static_cast<uint64_t>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 uint64_t NowUs() {
   using namespace std::chrono;
   return static_cast<uint64_t>(
       duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
+
+uint64_t NowMs() { return NowUs() / 1000; }
 
 namespace {
 bool Set(const char* name) {
@@ -43,9 +39,9 @@ bool PacingOn() {
 }
 
 void PaceFrame() {
-  if (!PacingOn()) return;
+  if (!PacingOn() || state.lastPacedUs == 0) return;
   const uint64_t due = state.lastPacedUs + state.refreshUs;
-  for (uint64_t now = NowUs(); state.lastPacedUs != 0 && now < due; now = NowUs()) {
+  for (uint64_t now = NowUs(); now < due; now = NowUs()) {
     PumpAllEvents();
     // Short slices, so input keeps arriving while the frame waits for its turn.
     std::this_thread::sleep_for(std::chrono::microseconds(std::min<uint64_t>(due - now, 2000)));
@@ -53,6 +49,12 @@ void PaceFrame() {
 }
 
 void PacedCallReturns() { state.lastPacedUs = NowUs(); }
+
+void ExitNoOpenGL() {
+  std::fprintf(stderr, "This program needs OpenGL, and the display offers none: %s\n",
+               SDL_GetError());
+  std::exit(1);
+}
 
 void EnsureVideo() {
   static bool started = false;
@@ -116,12 +118,8 @@ void CreateWindow(bool opengl) {
   state.window = SDL_CreateWindow(state.caption.c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, state.width, state.height, flags);
   if (!state.window) {
-    if (opengl) {
-      std::fprintf(stderr, "This program needs OpenGL, and the display offers none: %s\n",
-                   SDL_GetError());
-    } else {
-      std::fprintf(stderr, "The window cannot be created: %s\n", SDL_GetError());
-    }
+    if (opengl) ExitNoOpenGL();
+    std::fprintf(stderr, "The window cannot be created: %s\n", SDL_GetError());
     std::exit(1);
   }
   ++state.windowsCreated;
@@ -295,14 +293,8 @@ Color ColorFromRGB(int r, int g, int b) {
 }
 
 // --- Drawing into the drawing page ---
-// The programs' per-pixel rasters call this 160,000 times a frame: the page write is done here
-// rather than through the rasteriser, with the same clipping.
 void PlotPixel(int x, int y, Color c) {
-  Page& page = kit::DrawPage();
-  if (static_cast<unsigned>(x) < static_cast<unsigned>(page.width) &&
-      static_cast<unsigned>(y) < static_cast<unsigned>(page.height)) {
-    page.pixels[static_cast<size_t>(y) * page.width + static_cast<size_t>(x)] = c;
-  }
+  RasterPixel(kit::DrawPage(), x, y, c);
   kit::TouchDrawPage();
 }
 

@@ -1,0 +1,40 @@
+// What the program benchmarks share: running headless, loading OpenGL, and timing a program's
+// frames after a warm-up.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/gl_api.h"
+#include "platform/graph.h"
+#include "platform/test_hooks.h"
+
+namespace benchsupport {
+
+// The kit in test mode, on SDL's offscreen driver unless another one was chosen.
+inline void Headless() {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  testhooks::EnterTestMode();
+}
+
+// Whether the OpenGL libraries load; the benchmarks that need them skip otherwise.
+inline bool LoadGL() {
+  std::string error;
+  return LoadGLLibraries("libGL.so.1", "libGLU.so.1", error);
+}
+
+// Frames run from the start block on; the first 20 are skipped so the program is under way.
+template <class State, class Setup, class Run>
+void RunFrames(benchmark::State& st, Setup setup, Run run) {
+  Headless();
+  auto s = std::make_unique<State>();
+  setup(*s);
+  for (int i = 0; i < 20; ++i) run(*s);
+  for (auto _ : st) run(*s);
+  CloseGraphWindow();
+}
+
+}  // namespace benchsupport
