@@ -110,12 +110,11 @@ void SetRefreshMode(int mode) {
     if (GLLibrariesLoaded()) kit::LayKitDrawingOver();
     if (state.captureGL && GLLibrariesLoaded()) kit::CaptureFrame();
   }
-  // Paced to the display, and every frame is swapped in.
+  // Paced to 60 frames a second, and every frame is swapped in.
   kit::PaceFrame();
   if (!state.testMode) {
     FloatTrapsMasked masked;
     SDL_GL_SwapWindow(state.window);
   }
   kit::PumpIfDue();
-  kit::PacedCallReturns();
 }

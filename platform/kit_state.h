@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/frame_schedule.h"
 #include "platform/graph.h"
 #include "platform/raster.h"
 #include "platform/test_hooks.h"
@@ -19,8 +20,7 @@ namespace kit {
 constexpr int kPageCount = 4;
 constexpr int kKeyRingCapacity =
     1024;  // codes beyond it are dropped, as a full keyboard buffer would
-constexpr uint64_t kPresentIntervalMs = 16;    // how often drawing on the shown page is presented
-constexpr uint64_t kDefaultRefreshUs = 16667;  // 60 Hz, when the display does not say
+constexpr uint64_t kPresentIntervalMs = 16;  // how often drawing on the shown page is presented
 
 // The key codes typed but not yet read, oldest first.
 struct KeyRing {
@@ -83,9 +83,8 @@ struct KitState {
   // Timing of presentation and event pumping.
   uint64_t lastPresentMs = 0;
   uint64_t lastPumpMs = 0;
-  // Frame pacing: when the last paced flip or present returned, and the display's interval.
-  uint64_t lastPacedUs = 0;
-  uint64_t refreshUs = kDefaultRefreshUs;
+  // Frame pacing of page flips and OpenGL presents (restarted by OpenGraphWindow).
+  FrameSchedule frames;
 
   // Test mode.
   bool testMode = false;
@@ -125,11 +124,9 @@ uint64_t NowUs();
 // Whether page flips and OpenGL presents are paced: never in test mode, nor with FRAME_PACING=off
 // in the environment (for measurements).
 bool PacingOn();
-// Paced calls (a page flip, an OpenGL present) return no sooner than one refresh interval after
-// the previous one returned: PaceFrame waits for that moment (events keep flowing meanwhile; a
-// frame that already took longer is not delayed), PacedCallReturns marks the return.
+// Waits, with events flowing, until the frame schedule lets the next page flip or OpenGL present
+// happen (frame_schedule.h); returns at once when pacing is off.
 void PaceFrame();
-void PacedCallReturns();
 // Makes sure SDL's video subsystem is up (once per process; SDL_Quit runs at exit). Without a
 // display to talk to, says so in one line and ends the process.
 void EnsureVideo();

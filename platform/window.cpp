@@ -25,13 +25,6 @@ uint64_t NowUs() {
 
 uint64_t NowMs() { return NowUs() / 1000; }
 
-namespace {
-bool Set(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && value[0] != '\0';
-}
-}  // namespace
-
 bool PacingOn() {
   if (state.testMode) return false;
   const char* value = std::getenv("FRAME_PACING");
@@ -39,8 +32,8 @@ bool PacingOn() {
 }
 
 void PaceFrame() {
-  if (!PacingOn() || state.lastPacedUs == 0) return;
-  const uint64_t due = state.lastPacedUs + state.refreshUs;
+  if (!PacingOn()) return;
+  const uint64_t due = NextPresentTime(state.frames, NowUs());
   for (uint64_t now = NowUs(); now < due; now = NowUs()) {
     PumpAllEvents();
     // Short slices, so input keeps arriving while the frame waits for its turn.
@@ -48,42 +41,10 @@ void PaceFrame() {
   }
 }
 
-void PacedCallReturns() { state.lastPacedUs = NowUs(); }
-
 void ExitNoOpenGL() {
   std::fprintf(stderr, "This program needs OpenGL, and the display offers none: %s\n",
                SDL_GetError());
   std::exit(1);
-}
-
-void EnsureVideo() {
-  static bool started = false;
-  if (started) return;
-  // SDL would fall back to its invisible offscreen driver and the program would run unseen for
-  // ever: without a display (or a driver chosen on purpose) there is nothing to run on.
-  if (!Set("SDL_VIDEODRIVER") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
-    std::fprintf(stderr,
-                 "This program needs a graphical display: neither DISPLAY nor WAYLAND_DISPLAY is "
-                 "set.\n");
-    std::exit(1);
-  }
-  FloatTrapsMasked masked;
-  // The window surface path without a renderer behind it is the fastest way to show a page.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  // The close box queues a key pair instead of ending the program, and Ctrl+C on the console must
-  // still end the process the ordinary way.
-  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "This program needs a graphical display, and none can be opened: %s\n",
-                 SDL_GetError());
-    std::exit(1);
-  }
-  std::atexit([] {
-    FloatTrapsMasked quitMasked;
-    SDL_Quit();
-  });
-  started = true;
 }
 
 void DestroyGLContext() {
@@ -125,12 +86,6 @@ void CreateWindow(bool opengl) {
   ++state.windowsCreated;
   state.glWindow = opengl;
   state.lastPresentMs = 0;
-  SDL_DisplayMode mode{};
-  const int display = SDL_GetWindowDisplayIndex(state.window);
-  state.refreshUs =
-      display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
-          ? 1000000 / static_cast<uint64_t>(mode.refresh_rate)
-          : kDefaultRefreshUs;
 }
 
 void EnsureWindow() {
@@ -237,6 +192,7 @@ void OpenGraphWindow(int driver, int mode, const char* caption) {
   for (Page& page : state.pages) page.Resize(state.width, state.height, state.backColor);
   state.drawPage = state.shownPage = 0;
   state.shownDirty = true;
+  state.frames = {};
   // The key ring, mouse and held keys are left as they are: a program opens its window once before
   // any input arrives, and tests may script input before their program's set-up runs.
   kit::EnsureVideo();
@@ -256,7 +212,7 @@ void SelectDrawPage(int page) {
   if (page >= 0 && page < kit::kPageCount) state.drawPage = page;
 }
 
-// Showing another page is a page flip: paced to the display, and always presented.
+// Showing another page is a page flip: paced to 60 frames a second, and always presented.
 void ShowPage(int page) {
   if (page < 0 || page >= kit::kPageCount) return;
   const bool flip = page != state.shownPage;
@@ -265,7 +221,6 @@ void ShowPage(int page) {
   state.shownDirty = true;
   if (flip) kit::PresentNow();
   kit::PumpIfDue();
-  if (flip) kit::PacedCallReturns();
 }
 
 void ClearWindow() {

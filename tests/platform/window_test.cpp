@@ -162,50 +162,89 @@ TEST(Presentation, ShownPageReachesTheWindowSurfaceInBothModes) {
   }
 }
 
-// Page flips in a real (offscreen) window, out of test mode: consecutive flips are at least one
-// display interval apart, a frame slower than that is not delayed further, showing the page
-// already shown is no flip, and FRAME_PACING=off turns pacing off.
-TEST(Presentation, PageFlipsArePacedToTheDisplay) {
+// The frame schedule, from given times: deadlines one interval apart, a frame late by up to one
+// interval presented at once without moving the schedule, a later one starting a new schedule.
+TEST(FrameSchedule, DeadlinesFollowThePreviousDeadline) {
+  constexpr uint64_t I = kit::kFrameIntervalUs;
+  constexpr uint64_t t = 1000;
+  struct Step {
+    const char* what;
+    uint64_t askedAt;     // when the frame asks to present
+    uint64_t presentsAt;  // when the schedule lets it
+    uint64_t deadline;    // the schedule's deadline afterwards
+  };
+  const Step steps[] = {
+      {"the first present goes at once", t, t, t},
+      {"an early frame waits for its deadline", t + 5000, t + I, t + I},
+      {"a frame asking at its deadline goes at once", t + 2 * I, t + 2 * I, t + 2 * I},
+      {"a frame half an interval late goes at once", t + 3 * I + I / 2, t + 3 * I + I / 2,
+       t + 3 * I},
+      {"the next one waits for its deadline again", t + 3 * I + I / 2 + 10, t + 4 * I, t + 4 * I},
+      {"exactly one interval late keeps the schedule", t + 6 * I, t + 6 * I, t + 5 * I},
+      {"more than one interval late starts a new schedule", t + 7 * I + 1, t + 7 * I + 1,
+       t + 7 * I + 1},
+      {"whose deadlines count from that frame", t + 7 * I + 2, t + 8 * I + 1, t + 8 * I + 1},
+  };
+  kit::FrameSchedule schedule;
+  for (const Step& step : steps) {
+    EXPECT_EQ(kit::NextPresentTime(schedule, step.askedAt), step.presentsAt) << step.what;
+    EXPECT_EQ(schedule.deadlineUs, step.deadline) << step.what;
+  }
+}
+
+// Over many frames the mean period is the interval exactly, whatever a frame's own time (below an
+// interval) and however long a present itself takes; frames slower than an interval never wait.
+TEST(FrameSchedule, MeanPeriodAndSlowFrames) {
+  constexpr uint64_t I = kit::kFrameIntervalUs;
+  for (uint64_t work : {0ull, 3000ull, 15900ull}) {
+    kit::FrameSchedule schedule;
+    uint64_t now = 500;
+    const uint64_t first = kit::NextPresentTime(schedule, now);
+    uint64_t last = first;
+    for (int i = 0; i < 300; ++i) {
+      now = last + 700 + work;  // the present itself took 0.7 ms, then the frame's work
+      last = kit::NextPresentTime(schedule, now);
+      ASSERT_GE(last, now);
+    }
+    EXPECT_EQ(last - first, 300 * I) << "work " << work;
+  }
+  // A program pausing 20 ms a frame is never held back.
+  kit::FrameSchedule schedule;
+  for (uint64_t now = 0; now < 2000000; now += 20300) {
+    EXPECT_EQ(kit::NextPresentTime(schedule, now), now);
+  }
+}
+
+// Page flips in a real (offscreen) window, out of test mode. Only lower bounds on the clock: a
+// busy machine may make any frame late. Flips keep to the schedule, showing the page already
+// shown is no flip, FRAME_PACING=off and test mode leave the schedule alone.
+TEST(Presentation, PageFlipsArePaced) {
   testhooks::EnterTestMode();
   OpenGraphWindow(3, 4, "PACED");
   kit::state.testMode = false;
-  const uint64_t interval = kit::state.refreshUs;
-  ASSERT_GE(interval, 4000u);
-  ASSERT_LE(interval, 34000u);
   int page = 0;
   auto flip = [&page] {
     page = 1 - page;
     ShowPage(page);
-    return kit::NowUs();
   };
-  uint64_t last = flip();
-  for (int i = 0; i < 24; ++i) {
-    const uint64_t now = flip();
-    EXPECT_GE(now - last, interval) << "flip " << i;
-    last = now;
-  }
-  SDL_Delay(static_cast<uint32_t>(3 * interval / 1000));
   const uint64_t before = kit::NowUs();
-  flip();
-  EXPECT_LT(kit::NowUs() - before, interval / 2) << "a slow frame is not delayed further";
-  const uint64_t same = kit::NowUs();
+  for (int i = 0; i < 25; ++i) flip();
+  EXPECT_GE(kit::NowUs() - before, 24 * kit::kFrameIntervalUs);
+  ASSERT_TRUE(kit::state.frames.started);
+
+  const kit::FrameSchedule held = kit::state.frames;
   for (int i = 0; i < 5; ++i) ShowPage(page);
-  EXPECT_LT(kit::NowUs() - same, interval) << "showing the shown page is no flip";
-
+  EXPECT_EQ(kit::state.frames.deadlineUs, held.deadlineUs) << "showing the shown page is no flip";
   setenv("FRAME_PACING", "off", 1);
-  const uint64_t unpaced = kit::NowUs();
+  EXPECT_FALSE(kit::PacingOn());
   for (int i = 0; i < 10; ++i) flip();
-  EXPECT_LT(kit::NowUs() - unpaced, 2 * interval);
+  EXPECT_EQ(kit::state.frames.deadlineUs, held.deadlineUs);
   unsetenv("FRAME_PACING");
+  EXPECT_TRUE(kit::PacingOn());
   kit::state.testMode = true;
-}
-
-TEST(Presentation, TestModeIsNeverPaced) {
-  testhooks::EnterTestMode();
-  OpenGraphWindow(3, 4, "UNPACED");
-  const uint64_t start = kit::NowUs();
-  for (int i = 0; i < 30; ++i) ShowPage(i % 2);
-  EXPECT_LT(kit::NowUs() - start, kit::state.refreshUs);
+  EXPECT_FALSE(kit::PacingOn());
+  for (int i = 0; i < 10; ++i) flip();
+  EXPECT_EQ(kit::state.frames.deadlineUs, held.deadlineUs) << "test mode is never paced";
 }
 
 // An OpenGL program opens its window and selects OpenGL at once: exactly one window is made.
@@ -222,18 +261,15 @@ TEST(Presentation, OpenGLProgramsMakeOneWindow) {
   }
   EXPECT_EQ(kit::state.windowsCreated - before, 1);
   EXPECT_TRUE(kit::state.glWindow);
+  EXPECT_FALSE(kit::state.frames.started) << "test mode is never paced";
   // Presents are paced like page flips, and every one is swapped in.
   kit::state.testMode = false;
-  uint64_t last = 0;
-  for (int i = 0; i < 6; ++i) {
+  const uint64_t start = kit::NowUs();
+  for (int i = 0; i < 7; ++i) {
     gl::Clear(GL_COLOR_BUFFER_BIT);
     SetRefreshMode(2);
-    const uint64_t now = kit::NowUs();
-    if (i > 0) {
-      EXPECT_GE(now - last, kit::state.refreshUs) << "present " << i;
-    }
-    last = now;
   }
+  EXPECT_GE(kit::NowUs() - start, 6 * kit::kFrameIntervalUs);
   kit::state.testMode = true;
   EXPECT_EQ(kit::state.windowsCreated - before, 1);
   SelectGLTarget(0);
