@@ -162,7 +162,7 @@ int VirtualKeyOf(const SDL_Keysym& key) {
     }
   }
   const SDL_Scancode sc = key.scancode;
-  // A letter key whose label is no Latin letter on this layout has no letter code.
+  // A letter key labelled with no letter (a French comma at the US M place) has no letter code.
   if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 0;
   if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return 49 + (sc - SDL_SCANCODE_1);
   if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return 112 + (sc - SDL_SCANCODE_F1);
@@ -249,15 +249,19 @@ void HandleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN: {
       state.modifiers = e.key.keysym.mod;
+      const SDL_Keysym key = ActingKey(e.key.keysym);
+      const bool byPlace = key.sym != e.key.keysym.sym;
       uint8_t codes[2];
-      const int n = KeyDownCodes(e.key.keysym.sym, e.key.keysym.mod, codes);
+      const int n = KeyDownCodes(key.sym, key.mod, codes);
       state.keys.PushAll(codes, n);
-      if (const int vk = VirtualKeyOf(e.key.keysym)) state.held[vk] = true;
+      if (n == 0 && byPlace) state.keys.Push(UsTypedCharacter(key));
+      state.dropNextText = byPlace;
+      if (const int vk = VirtualKeyOf(key)) state.held[vk] = true;
       break;
     }
     case SDL_KEYUP: {
       state.modifiers = e.key.keysym.mod;
-      SDL_Keysym key = e.key.keysym;
+      SDL_Keysym key = ActingKey(e.key.keysym);
       if (const int vk = VirtualKeyOf(key)) state.held[vk] = false;
       // A keypad key let go after NumLock was switched on releases its navigation code too.
       key.mod &= ~KMOD_NUM;
@@ -265,7 +269,8 @@ void HandleEvent(const SDL_Event& e) {
       break;
     }
     case SDL_TEXTINPUT:
-      AppendLatin1(e.text.text, state.keys);
+      if (!state.dropNextText) AppendLatin1(e.text.text, state.keys);
+      state.dropNextText = false;
       break;
     case SDL_MOUSEMOTION:
       KeepPointerIfOver(e.motion.x, e.motion.y);

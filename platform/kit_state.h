@@ -79,6 +79,8 @@ struct KitState {
   uint32_t sdlButtons = 0;  // SDL button mask as of the last mouse event
   uint16_t modifiers = 0;   // SDL modifier state as of the last key event
   std::array<bool, 256> held{};
+  // The last key pressed typed its US character itself: the text its layout sends is dropped.
+  bool dropNextText = false;
 
   // Timing of presentation and event pumping.
   uint64_t lastPresentMs = 0;
@@ -100,10 +102,16 @@ extern KitState state;
 // scan code). Characters that come as text input (letters, digits, punctuation, Space) give none
 // here.
 int KeyDownCodes(SDL_Keycode sym, uint16_t modifiers, uint8_t out[2]);
-// The Windows virtual-key code of a key, 0 when it has none the programs poll: letters by the
-// key's label on the user's layout, the keypad's navigation keys (NumLock off) as the arrows,
-// Insert and Delete, every other key by its place.
+// The Windows virtual-key code of a key (as ActingKey gives it), 0 when it has none the programs
+// poll: letters by the key's label on the user's layout, the keypad's navigation keys (NumLock
+// off) as the arrows, Insert and Delete, every other key by its place.
 int VirtualKeyOf(const SDL_Keysym& key);
+// The key as it acts: a key labelled in a non-Latin script (Cyrillic, Greek, ...) acts as the key
+// at its place on a US keyboard (its sym replaced by that key's); every other key is left as it is.
+SDL_Keysym ActingKey(const SDL_Keysym& key);
+// The character the key at this place types on a US keyboard with these modifiers (Shift, Caps
+// Lock), 0 for a place without one.
+int UsTypedCharacter(const SDL_Keysym& key);
 // Mouse button set: 1 left, 2 right, 4 middle from an SDL button mask, plus 8 Shift and 16 Ctrl.
 int MouseButtonSet(uint32_t sdlButtonMask, uint16_t modifiers);
 // Appends the Latin-1 codes of UTF-8 text (characters above 255 are dropped).

@@ -38,6 +38,7 @@ void ClearInput() {
   state.mouseX = state.mouseY = state.mouseButtons = 0;
   state.sdlButtons = 0;
   state.modifiers = 0;
+  state.dropNextText = false;
 }
 
 void PumpEvents() { kit::PumpAllEvents(); }

@@ -80,7 +80,8 @@ TEST(KeyMapping, VirtualKeys) {
       {"Z labelled at the US Y place", SDL_SCANCODE_Y, SDLK_z, 0, 90},
       {"Y labelled at the US Z place", SDL_SCANCODE_Z, SDLK_y, 0, 89},
       {"A labelled at the US Q place", SDL_SCANCODE_Q, SDLK_a, 0, 65},
-      {"a letter key with no Latin label", SDL_SCANCODE_A, 0x3C6, 0, 0},
+      {"a letter key labelled with no letter (French comma at M)", SDL_SCANCODE_M, SDLK_COMMA, 0,
+       0},
       {"0", SDL_SCANCODE_0, SDLK_0, 0, 48},
       {"1", SDL_SCANCODE_1, SDLK_1, 0, 49},
       {"9", SDL_SCANCODE_9, SDLK_9, 0, 57},
@@ -110,6 +111,43 @@ TEST(KeyMapping, VirtualKeys) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(kit::VirtualKeyOf(SDL_Keysym{c.sc, c.sym, c.mod, 0}), c.vk) << c.name;
+  }
+}
+
+// Keys labelled in another script act by their place on a US keyboard; Latin labels, punctuation
+// and keys without a character keep acting as they are.
+TEST(KeyMapping, NonLatinLabelsActByTheirUsPlace) {
+  struct Case {
+    const char* name;
+    SDL_Scancode place;
+    SDL_Keycode label;
+    SDL_Keycode acts;
+    int vk;
+  };
+  const Case cases[] = {
+      {"Russian ef at A", SDL_SCANCODE_A, 0x444, SDLK_a, 65},
+      {"Russian ya at Z", SDL_SCANCODE_Z, 0x44F, SDLK_z, 90},
+      {"Greek zeta at Z", SDL_SCANCODE_Z, 0x3B6, SDLK_z, 90},
+      {"Hebrew shin at A", SDL_SCANCODE_A, 0x5E9, SDLK_a, 65},
+      {"Russian zhe at the semicolon", SDL_SCANCODE_SEMICOLON, 0x436, SDLK_SEMICOLON, 0},
+      {"a Russian digit is a digit", SDL_SCANCODE_1, SDLK_1, SDLK_1, 49},
+      {"German Z at the US Y place", SDL_SCANCODE_Y, SDLK_z, SDLK_z, 90},
+      {"French A at the US Q place", SDL_SCANCODE_Q, SDLK_a, SDLK_a, 65},
+      {"French e-acute at 2 keeps its label", SDL_SCANCODE_2, 0xE9, 0xE9, 50},
+      {"German o-umlaut keeps its label", SDL_SCANCODE_SEMICOLON, 0xF6, 0xF6, 0},
+      {"German minus at the US slash keeps its label", SDL_SCANCODE_SLASH, SDLK_MINUS, SDLK_MINUS,
+       0},
+      {"Vietnamese u-horn is Latin", SDL_SCANCODE_LEFTBRACKET, 0x1B0, 0x1B0, 0},
+      {"Latin Extended Additional is Latin", SDL_SCANCODE_A, 0x1EA1, 0x1EA1, 0},
+      {"a Cyrillic label where US has no key", SDL_SCANCODE_NONUSBACKSLASH, 0x451, 0x451, 0},
+      {"Up", SDL_SCANCODE_UP, SDLK_UP, SDLK_UP, 38},
+      {"F1", SDL_SCANCODE_F1, SDLK_F1, SDLK_F1, 112},
+  };
+  for (const Case& c : cases) {
+    const SDL_Keysym acting = kit::ActingKey(SDL_Keysym{c.place, c.label, 0, 0});
+    EXPECT_EQ(acting.sym, c.acts) << c.name;
+    EXPECT_EQ(acting.scancode, c.place) << c.name;
+    EXPECT_EQ(kit::VirtualKeyOf(acting), c.vk) << c.name;
   }
 }
 
@@ -287,6 +325,53 @@ TEST_F(EventTest, HeldKeysFollowPressAndRelease) {
   EXPECT_EQ(GetAsyncKeyState(27), 0);
   EXPECT_EQ(GetAsyncKeyState(-1), 0);
   EXPECT_EQ(GetAsyncKeyState(1000), 0);
+}
+
+// A Russian layout through events: letter keys type and hold their US letters (Shift and Caps
+// Lock as on a US keyboard, Ctrl giving control codes), the Cyrillic text they send is dropped,
+// and the digits, which are labelled as digits, still come as text. A German layout keeps its
+// labels: the key at the US Y place is Z.
+TEST_F(EventTest, KeysOfNonLatinLayoutsActByPlace) {
+  struct Press {
+    SDL_Scancode place;
+    SDL_Keycode label;
+    uint16_t mod;
+    const char* text;  // what the layout sends as text, if anything
+  };
+  const Press presses[] = {
+      {SDL_SCANCODE_A, 0x444, 0, "\xD1\x84"},                        // ef
+      {SDL_SCANCODE_Z, 0x44F, 0, "\xD1\x8F"},                        // ya
+      {SDL_SCANCODE_A, 0x444, KMOD_LSHIFT, "\xD0\xA4"},              // Shift: capital ef
+      {SDL_SCANCODE_A, 0x444, KMOD_CAPS, "\xD0\xA4"},                // Caps Lock
+      {SDL_SCANCODE_A, 0x444, KMOD_CAPS | KMOD_LSHIFT, "\xD1\x84"},  // both: small again
+      {SDL_SCANCODE_A, 0x444, KMOD_LCTRL, nullptr},                  // Ctrl: control code
+      {SDL_SCANCODE_1, SDLK_1, 0, "1"},                              // digit: as text
+      {SDL_SCANCODE_1, SDLK_1, KMOD_LSHIFT, "!"},
+      {SDL_SCANCODE_COMMA, 0x431, 0, "\xD0\xB1"},  // be, at the US comma
+      {SDL_SCANCODE_Y, SDLK_z, 0, "z"},            // German Z
+  };
+  for (const Press& p : presses) {
+    Key(SDL_KEYDOWN, p.label, p.place, p.mod);
+    if (p.text) Text(p.text);
+  }
+  testhooks::PumpEvents();
+  EXPECT_EQ(DrainKeys(), (std::vector<int>{'a', 'z', 'A', 'A', 'a', 1, '1', '!', ',', 'z'}));
+
+  testhooks::ClearInput();
+  Key(SDL_KEYDOWN, 0x444, SDL_SCANCODE_A, 0);
+  Key(SDL_KEYDOWN, 0x44F, SDL_SCANCODE_Z, 0);
+  testhooks::PumpEvents();
+  EXPECT_LT(GetAsyncKeyState('A'), 0);
+  EXPECT_LT(GetAsyncKeyState('Z'), 0);
+  Key(SDL_KEYUP, 0x444, SDL_SCANCODE_A, 0);
+  testhooks::PumpEvents();
+  EXPECT_EQ(GetAsyncKeyState('A'), 0);
+  EXPECT_LT(GetAsyncKeyState('Z'), 0);
+  Key(SDL_KEYUP, 0x44F, SDL_SCANCODE_Z, 0);
+  Key(SDL_KEYDOWN, SDLK_z, SDL_SCANCODE_Y, 0);  // German Z
+  testhooks::PumpEvents();
+  EXPECT_LT(GetAsyncKeyState('Z'), 0);
+  EXPECT_EQ(GetAsyncKeyState('Y'), 0);
 }
 
 // A full ring takes a key's codes whole or not at all: an extended key's 0 left without its scan
