@@ -3,12 +3,17 @@
 #   tools/smoke.sh <build dir> <program> [<gesture>]
 # Starts its own Xvfb (display number chosen by the server itself, so runs may go in parallel),
 # starts the program, waits for its window by caption, saves a screenshot to
-# <build dir>/smoke/<program>.png, sends the end gesture and requires exit code 0 in time.
+# <build dir>/smoke/<program>.png and requires it to show what the table says the program draws
+# (never one flat colour: a window whose frames never reach the screen stays black), sends the end
+# gesture and requires exit code 0 in time.
 # Gestures: esc (Esc typed), anykey (a letter typed), esc-held (Esc held down until the program
-# ends). The gesture, when not given, and the caption come from tests/smoke/programs.txt.
-# SMOKE_SETTLE (seconds before the screenshot, 1), SMOKE_WINDOW_TIMEOUT and SMOKE_EXIT_TIMEOUT (20).
-# Every wait is bounded, and all of them together stay under the CTest time limit, so a failing run
-# always ends here with a message and takes its Xvfb and program with it.
+# ends). The gesture, when not given, what the screenshot shows and the caption come from
+# tests/smoke/programs.txt.
+# SMOKE_SETTLE (seconds before the screenshot, 1), SMOKE_WINDOW_TIMEOUT and SMOKE_EXIT_TIMEOUT (20),
+# SMOKE_OUT (the folder for the screenshot and the program's output, <build dir>/smoke).
+# Every wait is bounded, and all of them together (at most 20 + 1 + 3 x 11 + 10 + 5 + 20 + 5
+# seconds) stay under the CTest time limit, so a failing run always ends here with a message and
+# takes its Xvfb and program with it.
 set -uo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -23,16 +28,21 @@ fail() { echo "smoke $program: $*" >&2; exit 1; }
 
 entry="$(awk -v p="$program" '$1 == p && $1 !~ /^#/ { print; exit }' "$table")"
 [ -n "$entry" ] || fail "not listed in $table"
-read -r _ table_gesture caption <<<"$entry"
+read -r _ table_gesture shows caption <<<"$entry"
 gesture="${gesture:-$table_gesture}"
 [ -n "$caption" ] || fail "no caption in $table"
+case "$shows" in
+  '#'[0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F] | 'colours>='[1-9]*) ;;
+  *) fail "\"$shows\" in $table is neither #RRGGBB nor colours>=N" ;;
+esac
 
 build="$(cd "$build" && pwd)" || fail "no build dir"
 exe="$(find "$build" -maxdepth 3 -type f -name "$program" -perm -u+x -print -quit)"
 [ -n "$exe" ] || fail "executable not found under $build"
-mkdir -p "$build/smoke"
-shot="$build/smoke/$program.png"
-log="$build/smoke/$program.log"
+out="${SMOKE_OUT:-$build/smoke}"
+mkdir -p "$out" || fail "cannot make $out"
+shot="$out/$program.png"
+log="$out/$program.log"
 
 xvfb_pid=""
 prog_pid=""
@@ -77,8 +87,32 @@ while [ -z "$window" ]; do
   [ -n "$window" ] || sleep 0.2
 done
 
+# Why the screenshot does not show what the table says, or nothing when it does.
+shot_fault() {
+  local histogram colours
+  histogram="$(convert "$shot" -alpha off -format %c histogram:info:- 2>>"$log")" ||
+    { echo "the screenshot cannot be read"; return; }
+  colours="$(grep -c . <<<"$histogram")"
+  if [ "$colours" -le 1 ]; then
+    echo "the window shows one flat colour ($(grep -oE '#[0-9A-F]{6}' <<<"$histogram" | head -n 1))"
+  elif [ "${shows:0:1}" = "#" ]; then
+    grep -qE "[[:space:]]$shows([[:space:]]|\$)" <<<"$histogram" ||
+      echo "no pixel of $shows in the window ($colours colours)"
+  elif [ "$colours" -lt "${shows#colours>=}" ]; then
+    echo "the window shows $colours colours, fewer than ${shows#colours>=}"
+  fi
+}
+
 sleep "${SMOKE_SETTLE:-1}"  # let a few frames reach the window
-timeout 10 import -window "$window" "$shot" 2>>"$log" || fail "screenshot failed"
+# Up to three screenshots a second apart: on a loaded machine the first frames may come late, but
+# a window that never shows a frame fails all three.
+for attempt in 1 2 3; do
+  timeout 10 import -window "$window" "$shot" 2>>"$log" || fail "screenshot failed"
+  fault="$(shot_fault)"
+  [ -n "$fault" ] && [ "$attempt" -lt 3 ] || break
+  sleep 1
+done
+[ -z "$fault" ] || fail "$fault (screenshot $shot)"
 kill -0 "$prog_pid" 2>/dev/null || { wait "$prog_pid"; fail "ended before the end gesture (exit $?): $(cat "$log")"; }
 
 # No window manager runs here: give the window the input focus directly, then type through XTEST.

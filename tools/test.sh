@@ -4,12 +4,27 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
-# Formatting first: a dry run with the tree's own .clang-format names every file to reformat.
+# Formatting first, by clang-format's own verdict (its exit status with --dry-run --Werror) against
+# the tree's .clang-format: a style file it cannot read or a missing clang-format stops here rather
+# than letting every file pass unchecked.
+if ! command -v clang-format >/dev/null; then
+  echo "clang-format is not on PATH, so the sources' format cannot be checked (tools/setup.sh installs it)." >&2
+  exit 1
+fi
 mapfile -t sources < <(git ls-files '*.cpp' '*.h' 2>/dev/null || find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
-unformatted="$(clang-format --dry-run "${sources[@]}" 2>&1 | grep -oP '^[^:]+(?=:\d+:\d+: warning)' | sort -u || true)"
-if [ -n "$unformatted" ]; then
-  echo "These files need clang-format -i (the tree's .clang-format):" >&2
-  echo "$unformatted" >&2
+if [ ${#sources[@]} -eq 0 ]; then
+  echo "No sources found to check the format of." >&2
+  exit 1
+fi
+if ! report="$(clang-format --style=file:.clang-format --dry-run --Werror "${sources[@]}" 2>&1)"; then
+  unformatted="$(grep -oP '^[^:]+(?=:\d+:\d+: error: code should be clang-formatted)' <<<"$report" | sort -u || true)"
+  if [ -n "$unformatted" ]; then
+    echo "These files need clang-format -i (the tree's .clang-format):" >&2
+    echo "$unformatted" >&2
+  else
+    # Not a verdict on the sources: the style file or a source could not be read.
+    echo "clang-format could not check the sources: $(grep -m 1 -i 'error' <<<"$report" || head -n 1 <<<"$report")" >&2
+  fi
   exit 1
 fi
 export SDL_VIDEODRIVER=offscreen

@@ -1,5 +1,7 @@
 #include "water/still_water_picture.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <utility>
 
@@ -13,6 +15,9 @@ namespace still_water_picture {
 int64_t RowBytes(int32_t width) { return (int64_t{width} * 3 + 3) / 4 * 4; }
 
 const char* PictureFault(int32_t width, int32_t height, int64_t fileSize) {
+  // A negative height marks a picture stored top-down: refused as such, not as one too small.
+  if (height < 0)
+    return "the picture is stored top-down (negative height); top-down pictures are not taken";
   // width div 15 and height div 15 nodes: 2 to 101 of each.
   if (width < 2 * kStep || height < 2 * kStep) {
     return "the picture is too small: the water needs at least 30 x 30 pixels";
@@ -32,16 +37,41 @@ int32_t LittleEndian32(const uint8_t* p) {
   return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
                               uint32_t{p[3]} << 24);
 }
+
+// What a file type other than a regular file is, in a refusal's words.
+const char* FileKind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
 }  // namespace
 
 void LoadPicture(Picture& picture, const std::string& name) {
+  // Only a regular file is opened: a named pipe or a device would hold the first read for ever (or
+  // the open itself). A name that does not exist is left to the open, which ends the program.
+  struct stat info {};
+  if (stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    std::fprintf(stderr, "%s is %s, not a picture file: only a regular file is read.\n",
+                 name.c_str(), FileKind(info.st_mode));
+    RunError(100);
+  }
   BlockFile file;
   FileBindName(file, name);
   FileOpenExisting(file, 1);
   if (TakeIoError() != 0) EndProgram();
   uint8_t header[kHeaderSize];
   FileReadBlock(file, header, kHeaderSize);
-  CheckIoError();
+  if (const int error = TakeIoError()) {
+    const int64_t size = FileSizeRecords(file);
+    if (TakeIoError() == 0 && size < kHeaderSize) {
+      std::fprintf(stderr,
+                   "%s: the file is %lld bytes long, shorter than a picture's %d-byte header.\n",
+                   name.c_str(), static_cast<long long>(size), kHeaderSize);
+    }
+    RunError(error);
+  }
   FileSeekRecord(file, 0);
   CheckIoError();
   picture.width = LittleEndian32(header + 18);

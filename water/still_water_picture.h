@@ -27,12 +27,14 @@ struct Picture {
 // The bytes one stored row of a 24-bit picture takes, padded to a multiple of 4.
 int64_t RowBytes(int32_t width);
 // Why a header's width and height and the file's size make no picture the lattice can show
-// (fewer than 2 or more than 101 node columns or rows, or fewer pixel bytes than the rows
-// promise); nullptr when they make one.
+// (stored top-down, fewer than 2 or more than 101 node columns or rows, or fewer pixel bytes than
+// the rows promise); nullptr when they make one.
 const char* PictureFault(int32_t width, int32_t height, int64_t fileSize);
-// Reads the picture file whole. A file that cannot be opened ends the program (exit code 0); a
-// file shorter than its header, or any other I/O error, stops it with that run-time error; a file
-// PictureFault refuses stops it with run-time error 100 after a line saying why.
+// Reads the picture file whole. A name that is not a regular file (a folder, a named pipe, a
+// device) stops the program with run-time error 100 after a line saying so, before any open. A
+// file that cannot be opened ends the program (exit code 0); a file shorter than its header stops
+// it with run-time error 100 after a line saying so, any other I/O error with that run-time error;
+// a file PictureFault refuses stops it with run-time error 100 after a line saying why.
 void LoadPicture(Picture& picture, const std::string& name);
 // Turns each stored pixel's blue, green, red into red, green, blue, row padding left alone.
 void PixelsToRgb(Picture& picture);

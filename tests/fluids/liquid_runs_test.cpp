@@ -92,13 +92,14 @@ TEST_F(LiquidBoxRun, RandomInputNeverTraps) {
       SeedRandom(seed);
       Trap();
       int frame = 0;
-      testsupport::RunRandomInput(seed, 3000, plan, [&] {
+      const int ran = testsupport::RunRandomInput(seed, 3000, plan, [&] {
         // Adds often, at the pointer wherever it is, as a user pressing A would.
         if (frame++ % 5 == 0)
           testhooks::InjectKeyCodes({variant == liquid_box::Variant::Viscous ? 'a' : 32});
         return liquid_box::Frame(*s);
       });
       MaskFloatTraps();
+      EXPECT_EQ(ran, 3000) << "only Esc ends the box, and the plan never types it";
     }
   }
 }
@@ -303,13 +304,14 @@ TEST_F(LiquidFunnelRun, RandomInputKeepsTheLiquidInTheBox) {
     Trap();
     BoxWatch watch(s->boxSide);
     int frame = 0;
-    testsupport::RunRandomInput(seed, 3000, plan, [&] {
+    const int ran = testsupport::RunRandomInput(seed, 3000, plan, [&] {
       if (frame % 4 == 0) testhooks::InjectKeyCodes({'a'});
       const bool going = liquid_funnel::Frame(*s);
       watch.Check(*s, frame++);
       return going && !HasFatalFailure();
     });
     MaskFloatTraps();
+    EXPECT_EQ(ran, 3000) << "only Esc ends the funnel, and the plan never types it";
   }
 }
 

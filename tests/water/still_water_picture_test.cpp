@@ -3,12 +3,14 @@
 #include "water/still_water_picture.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -127,16 +129,42 @@ TEST_F(PictureDir, LoadFailures) {
   swp::Picture picture;
   EXPECT_EXIT(swp::LoadPicture(picture, "squid.bmp"), ::testing::ExitedWithCode(0), "")
       << "a missing file ends the program quietly";
-  Write("squid.bmp", std::vector<uint8_t>(53, 0));
-  EXPECT_EXIT(swp::LoadPicture(picture, "squid.bmp"), ::testing::ExitedWithCode(100),
-              "^Runtime error 100 at \\$");
-  std::vector<uint8_t> file = PictureFile(64, 48);
-  file.resize(file.size() - 1);
-  Write("squid.bmp", file);
-  EXPECT_EXIT(swp::LoadPicture(picture, "squid.bmp"), ::testing::ExitedWithCode(100),
-              "fewer pixels than its header promises.*\nRuntime error 100 at \\$");
-  Write("squid.bmp", PictureFile(20, 480));
-  EXPECT_EXIT(swp::LoadPicture(picture, "squid.bmp"), ::testing::ExitedWithCode(100), "too small");
+
+  std::vector<uint8_t> shortPixels = PictureFile(64, 48);
+  shortPixels.resize(shortPixels.size() - 1);
+  std::vector<uint8_t> topDown = PictureFile(32, 32);
+  Put32(topDown, 22, -32);
+  namespace fs = std::filesystem;
+  const struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* reason;  // the line before the run-time error's report
+  } cases[] = {
+      // Neither a named pipe nor a device may be read: the first read would wait for ever.
+      {"a named pipe", [] { ASSERT_EQ(mkfifo("squid.bmp", 0644), 0); },
+       "^squid\\.bmp is a named pipe, not a picture file"},
+      {"a device", [] { fs::create_symlink("/dev/null", "squid.bmp"); },
+       "^squid\\.bmp is a device, not a picture file"},
+      {"a folder", [] { fs::create_directory("squid.bmp"); },
+       "^squid\\.bmp is a folder, not a picture file"},
+      {"53 bytes", [] { Write("squid.bmp", std::vector<uint8_t>(53, 0)); },
+       "^squid\\.bmp: the file is 53 bytes long, shorter than a picture's 54-byte header\\."},
+      {"empty", [] { Write("squid.bmp", {}); }, "the file is 0 bytes long"},
+      {"pixels short", [&] { Write("squid.bmp", shortPixels); },
+       "fewer pixels than its header promises"},
+      {"top-down", [&] { Write("squid.bmp", topDown); },
+       "top-down pictures are not taken \\(32 x -32 pixels"},
+      {"too small", [] { Write("squid.bmp", PictureFile(20, 480)); }, "too small"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("squid.bmp");
+    c.make();
+    EXPECT_EXIT(swp::LoadPicture(picture, "squid.bmp"), ::testing::ExitedWithCode(100),
+                std::string(c.reason) + ".*\nRuntime error 100 at \\$");
+  }
+
+  fs::remove_all("squid.bmp");
   Write("squid.bmp", PictureFile(64, 48));
   swp::LoadPicture(picture, "squid.bmp");
   EXPECT_EQ(picture.width, 64);
