@@ -55,10 +55,14 @@ void WatchXConnection() {
   dlclose(x11);  // drops only our reference: SDL keeps the library loaded
 }
 
-// Starts SDL's video on the given drivers; ends the process with a line if the display has not
-// answered within the limit.
-bool StartVideoWithin(const std::string& drivers) {
+// Starts SDL's video on the given drivers (SDL_VIDEODRIVER's when none are given).
+bool StartVideo(const std::string& drivers) {
   if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  return SDL_Init(SDL_INIT_VIDEO) == 0;
+}
+
+// The same, ending the process with a line if the display has not answered within the limit.
+bool StartVideoWithin(const std::string& drivers) {
   std::mutex mutex;
   std::condition_variable answered;
   bool done = false;
@@ -69,7 +73,7 @@ bool StartVideoWithin(const std::string& drivers) {
                   "\": it did not answer within 2.5 s.");
     }
   });
-  const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+  const bool started = StartVideo(drivers);
   {
     std::lock_guard<std::mutex> lock(mutex);
     done = true;
@@ -90,7 +94,8 @@ void EnsureVideo() {
   const std::string x = EnvValue("DISPLAY");
   const std::string wayland = EnvValue("WAYLAND_DISPLAY");
   std::string drivers;
-  if (EnvValue("SDL_VIDEODRIVER").empty()) {
+  const std::string chosen = EnvValue("SDL_VIDEODRIVER");
+  if (chosen.empty()) {
     if (x.empty() && wayland.empty()) {
       EndWithLine(
           "This program needs a graphical display: neither DISPLAY nor WAYLAND_DISPLAY is set.");
@@ -106,7 +111,10 @@ void EnsureVideo() {
   // still end the process the ordinary way.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (!StartVideoWithin(drivers)) {
+  // The offscreen and dummy drivers have no display to wait for (and a loaded test machine must
+  // not be taken for a silent display).
+  const bool displayless = chosen == "offscreen" || chosen == "dummy";
+  if (!(displayless ? StartVideo(drivers) : StartVideoWithin(drivers))) {
     if (drivers.empty()) {
       EndWithLine(std::string("This program cannot start its video driver: ") + SDL_GetError());
     }
