@@ -12,18 +12,46 @@
 
 namespace {
 
+using benchsupport::Headless;
 using benchsupport::LoadGL;
 using benchsupport::RunFrames;
 
+// Each raster frame by every path the machine can run, side by side: path 0 is the plain form
+// (ColorFromRGB and PlotPixel a sample), 1 a row of page values at a time, 2 the coloured rows
+// eight samples at a time with 512-bit vectors.
 void BM_BlobPlaneGrayFrame(benchmark::State& st) {
-  RunFrames<blob_plane_gray::State>(st, blob_plane_gray::Setup, blob_plane_gray::Frame);
+  const auto path = static_cast<RasterPath>(st.range(0));
+  RunFrames<blob_plane_gray::State>(
+      st,
+      [path](blob_plane_gray::State& s) {
+        blob_plane_gray::Setup(s);
+        s.path = path;
+      },
+      blob_plane_gray::Frame);
 }
-BENCHMARK(BM_BlobPlaneGrayFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlobPlaneGrayFrame)->ArgName("path")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_BlobPlaneColorFrame(benchmark::State& st) {
-  RunFrames<blob_plane_color::State>(st, blob_plane_color::Setup, blob_plane_color::Frame);
+  const auto path = static_cast<RasterPath>(st.range(0));
+  Headless();
+  OpenGraphWindow(9, 6, "BENCH");
+  const bool usable = blob_plane_color::RasterPathUsable(path);
+  CloseGraphWindow();
+  if (!usable) return st.SkipWithError("path not available on this machine");
+  RunFrames<blob_plane_color::State>(
+      st,
+      [path](blob_plane_color::State& s) {
+        blob_plane_color::Setup(s);
+        s.path = path;
+      },
+      blob_plane_color::Frame);
 }
-BENCHMARK(BM_BlobPlaneColorFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlobPlaneColorFrame)
+    ->ArgName("path")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_BlobVolumeWireFrame(benchmark::State& st) {
   RunFrames<blob_volume_wire::State>(st, blob_volume_wire::Setup, blob_volume_wire::Frame);
