@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "fluids/sphere_list.h"
 #include "platform/gl_api.h"
 #include "platform/graph.h"
 #include "platform/test_hooks.h"
@@ -35,6 +36,26 @@ void RunFrames(benchmark::State& st, Setup setup, Run run) {
   for (int i = 0; i < 20; ++i) run(*s);
   for (auto _ : st) run(*s);
   CloseGraphWindow();
+}
+
+// The three ways the OpenGL sphere programs can draw, timed side by side: 0 the plain form
+// (gluSphere sent for every sphere, back faces always drawn), 1 the display list with back faces
+// always drawn, 2 the program as it runs (the list, back faces culled where that changes no pixel).
+inline void ChooseSphereDrawing(SphereList& sphere, int64_t way) {
+  if (way == 0) DeleteSphereList(sphere);
+  sphere.cullWhenSafe = way == 2;
+}
+
+// Frames from one fixed state: run(state) after state := start, the copy untimed.
+template <class State, class Run>
+void RunFramesFrom(benchmark::State& st, const State& start, Run run) {
+  auto s = std::make_unique<State>(start);
+  for (auto _ : st) {
+    st.PauseTiming();
+    *s = start;
+    st.ResumeTiming();
+    run(*s);
+  }
 }
 
 }  // namespace benchsupport

@@ -12,41 +12,70 @@
 
 namespace {
 
+using benchsupport::ChooseSphereDrawing;
+using benchsupport::Headless;
 using benchsupport::LoadGL;
 using benchsupport::RunFrames;
+using benchsupport::RunFramesFrom;
 
+// Each raster frame by every path the machine can run, side by side: path 0 is the plain form
+// (ColorFromRGB and PlotPixel a sample), 1 a row of page values at a time, 2 the coloured rows
+// eight samples at a time with 512-bit vectors.
 void BM_BlobPlaneGrayFrame(benchmark::State& st) {
-  RunFrames<blob_plane_gray::State>(st, blob_plane_gray::Setup, blob_plane_gray::Frame);
+  const auto path = static_cast<RasterPath>(st.range(0));
+  RunFrames<blob_plane_gray::State>(
+      st,
+      [path](blob_plane_gray::State& s) {
+        blob_plane_gray::Setup(s);
+        s.path = path;
+      },
+      blob_plane_gray::Frame);
 }
-BENCHMARK(BM_BlobPlaneGrayFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlobPlaneGrayFrame)->ArgName("path")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_BlobPlaneColorFrame(benchmark::State& st) {
-  RunFrames<blob_plane_color::State>(st, blob_plane_color::Setup, blob_plane_color::Frame);
+  const auto path = static_cast<RasterPath>(st.range(0));
+  Headless();
+  OpenGraphWindow(9, 6, "BENCH");
+  const bool usable = blob_plane_color::RasterPathUsable(path);
+  CloseGraphWindow();
+  if (!usable) return st.SkipWithError("path not available on this machine");
+  RunFrames<blob_plane_color::State>(
+      st,
+      [path](blob_plane_color::State& s) {
+        blob_plane_color::Setup(s);
+        s.path = path;
+      },
+      blob_plane_color::Frame);
 }
-BENCHMARK(BM_BlobPlaneColorFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlobPlaneColorFrame)
+    ->ArgName("path")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_BlobVolumeWireFrame(benchmark::State& st) {
   RunFrames<blob_volume_wire::State>(st, blob_volume_wire::Setup, blob_volume_wire::Frame);
 }
 BENCHMARK(BM_BlobVolumeWireFrame)->Unit(benchmark::kMicrosecond);
 
-// list 1: the program as it runs, each sphere through the display list compiled at start;
-// list 0: gluSphere sent through immediate mode for every band voxel.
+// One frame at frame counter 0, whose band is about the fullest (2,194 spheres), from the start
+// view, drawn each of the three ways (bench_support.h: 0 plain, 1 list, 2 the program).
 void BM_BlobVolumeGlFrame(benchmark::State& st) {
   if (!LoadGL()) return st.SkipWithError("no OpenGL");
-  const bool list = st.range(0) != 0;
-  RunFrames<blob_volume_gl::State>(
-      st,
-      [list](blob_volume_gl::State& s) {
-        blob_volume_gl::Setup(s);
-        if (!list) DeleteSphereList(s.sphere);
-      },
-      [](blob_volume_gl::State& s) {
-        blob_volume_gl::Frame(s);
-        gl::Finish();  // the frame's rendering done, as a buffer swap would wait for it
-      });
+  Headless();
+  auto start = std::make_unique<blob_volume_gl::State>();
+  blob_volume_gl::Setup(*start);
+  ChooseSphereDrawing(start->sphere, st.range(0));
+  RunFramesFrom(st, *start, [](blob_volume_gl::State& s) {
+    blob_volume_gl::Frame(s);
+    gl::Finish();  // the frame's rendering done, as a buffer swap would wait for it
+  });
+  DeleteSphereList(start->sphere);
+  CloseGraphWindow();
 }
-BENCHMARK(BM_BlobVolumeGlFrame)->ArgName("list")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlobVolumeGlFrame)->ArgName("way")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_BlobVoxelPass(benchmark::State& st) {
   BlobVolumeField field;

@@ -11,27 +11,29 @@
 
 namespace {
 
+using benchsupport::ChooseSphereDrawing;
 using benchsupport::Headless;
 using benchsupport::LoadGL;
 using benchsupport::RunFrames;
+using benchsupport::RunFramesFrom;
 
-// list 1: the program as it runs, each sphere through the display list compiled at start;
-// list 0: gluSphere sent through immediate mode for every particle, as before the list.
+// One frame from a settled liquid (300 frames from the start block, the start view), drawn each
+// of the three ways (bench_support.h: 0 plain, 1 list, 2 the program), the step included.
 void BM_FluidCubeGlFrame(benchmark::State& st) {
   if (!LoadGL()) return st.SkipWithError("no OpenGL");
-  const bool list = st.range(0) != 0;
-  RunFrames<fluid_cube_gl::State>(
-      st,
-      [list](fluid_cube_gl::State& s) {
-        fluid_cube_gl::Setup(s);
-        if (!list) DeleteSphereList(s.sphere);
-      },
-      [](fluid_cube_gl::State& s) {
-        fluid_cube_gl::Frame(s);
-        gl::Finish();  // the frame's rendering done, as a buffer swap would wait for it
-      });
+  Headless();
+  auto start = std::make_unique<fluid_cube_gl::State>();
+  fluid_cube_gl::Setup(*start);
+  for (int i = 0; i < 300; ++i) fluid_cube_gl::Frame(*start);
+  ChooseSphereDrawing(start->sphere, st.range(0));
+  RunFramesFrom(st, *start, [](fluid_cube_gl::State& s) {
+    fluid_cube_gl::Frame(s);
+    gl::Finish();  // the frame's rendering done, as a buffer swap would wait for it
+  });
+  DeleteSphereList(start->sphere);
+  CloseGraphWindow();
 }
-BENCHMARK(BM_FluidCubeGlFrame)->ArgName("list")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FluidCubeGlFrame)->ArgName("way")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_FluidCubeGlStepOnly(benchmark::State& st) {
   if (!LoadGL()) return st.SkipWithError("no OpenGL");

@@ -41,6 +41,12 @@ void CenterPath(BlobPaths paths, double tau, BlobCenters& centers);
 constexpr int kRasterSize = 400;
 constexpr int kRasterCenters = 4;
 
+// How a 2-D blob program puts its raster on the page. Every path gives the same pixels (and, in the
+// coloured raster, the same carried components): PerSample calls ColorFromRGB and PlotPixel for
+// each sample; Rows fills a row of page values and writes it with one PlotRow; WideRows is Rows
+// eight samples at a time with 512-bit vectors, where the processor has them.
+enum class RasterPath { PerSample, Rows, WideRows };
+
 struct OffsetSquares2 {
   double dx[kRasterCenters][kRasterSize];  // (x - x_c)^2
   double dy[kRasterCenters][kRasterSize];  // (y - y_c)^2

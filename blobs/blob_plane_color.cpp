@@ -1,9 +1,17 @@
 #include "blobs/blob_plane_color.h"
 
+#include "blobs/ratio_color_row.h"
 #include "platform/graph.h"
 #include "platform/runtime.h"
 
 namespace blob_plane_color {
+
+bool RasterPathUsable(RasterPath path) {
+  if (path == RasterPath::PerSample) return true;
+  // The window packs colours as PackDirectColour does only in the direct-colour mode.
+  if (ColorFromRGB(1, 2, 3) != PackDirectColour(1, 2, 3)) return false;
+  return path == RasterPath::Rows || WideRatioRowsAvailable();
+}
 
 void Setup(State& s) {
   OpenGraphWindow(9, 6, "PELUNTRA");
@@ -14,10 +22,14 @@ void Setup(State& s) {
   s.centers[2] = {200, 200, 0};
   s.centers[3] = {390, 390, 0};
   s.colour = {};
+  s.path = RasterPathUsable(RasterPath::WideRows) ? RasterPath::WideRows
+           : RasterPathUsable(RasterPath::Rows)   ? RasterPath::Rows
+                                                  : RasterPath::PerSample;
 }
 
-void DrawRaster(State& s) {
-  FillOffsetSquares(s.centers, 1, 3, s.table);
+namespace {
+
+void DrawRasterPerSample(State& s) {
   // The carried components in a local copy, so they stay in registers across the plotting calls.
   RatioColorState colour = s.colour;
   for (int y = 0; y < kRasterSize; ++y) {
@@ -32,6 +44,22 @@ void DrawRaster(State& s) {
     }
   }
   s.colour = colour;
+}
+
+}  // namespace
+
+void DrawRaster(State& s) {
+  FillOffsetSquares(s.centers, 1, 3, s.table);
+  if (s.path == RasterPath::PerSample) return DrawRasterPerSample(s);
+  Color row[kRasterSize];
+  for (int y = 0; y < kRasterSize; ++y) {
+    if (s.path == RasterPath::WideRows) {
+      RatioColorRowWide(s.table, y, kPlaneColorGain, s.colour, row);
+    } else {
+      RatioColorRow(s.table, y, kPlaneColorGain, s.colour, row);
+    }
+    PlotRow(kRasterLeft, kRasterTop + y, row, kRasterSize);
+  }
 }
 
 bool Frame(State& s) {

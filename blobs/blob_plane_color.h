@@ -18,6 +18,7 @@ struct State {
   OffsetSquares2 table;
   RatioColorState colour;  // carried from sample to sample, row to row and frame to frame
   int16_t page = 0;
+  RasterPath path = RasterPath::PerSample;  // the fastest this machine and window allow, at set-up
 };
 
 void Setup(State& s);
@@ -25,6 +26,10 @@ void Setup(State& s);
 // False once a key is waiting at its end.
 bool Frame(State& s);
 void DrawRaster(State& s);
+
+// Whether path can draw here: the row paths pack direct colours themselves, so they need the
+// window's direct-colour mode, and WideRows needs 512-bit vectors.
+bool RasterPathUsable(RasterPath path);
 
 }  // namespace blob_plane_color
 

@@ -12,14 +12,25 @@ void Setup(State& s) {
   s.centers = {};
   // The palette never changes, so the nearest entry of each grey is the same for every sample.
   for (int g = 0; g < 256; ++g) s.grey[g] = ColorFromRGB(g, g, g);
+  s.path = RasterPath::Rows;
 }
 
 void DrawRaster(State& s) {
   FillOffsetSquares(s.centers, 0, kRasterCenters - 1, s.table);
-  for (int y = 0; y < kRasterSize; ++y) {
-    for (int x = 0; x < kRasterSize; ++x) {
-      PlotPixel(kRasterLeft + x, kRasterTop + y, s.grey[GrayLevel(DistanceProduct(s.table, x, y))]);
+  if (s.path == RasterPath::PerSample) {
+    for (int y = 0; y < kRasterSize; ++y) {
+      for (int x = 0; x < kRasterSize; ++x) {
+        PlotPixel(kRasterLeft + x, kRasterTop + y,
+                  s.grey[GrayLevel(DistanceProduct(s.table, x, y))]);
+      }
     }
+    return;
+  }
+  Color row[kRasterSize];
+  for (int y = 0; y < kRasterSize; ++y) {
+    for (int x = 0; x < kRasterSize; ++x)
+      row[x] = s.grey[GrayLevel(DistanceProduct(s.table, x, y))];
+    PlotRow(kRasterLeft, kRasterTop + y, row, kRasterSize);
   }
 }
 

@@ -19,6 +19,7 @@ struct State {
   OffsetSquares2 table;
   int16_t page = 0;
   Color grey[256];  // ColorFromRGB(g, g, g) for every level, taken once the window is open
+  RasterPath path = RasterPath::Rows;  // PerSample or Rows: the same pixels
 };
 
 void Setup(State& s);

@@ -25,6 +25,14 @@ void ReadCameraKeys(State& s) {
 }
 
 void DrawBand(State& s) {
+  // Which voxels the band holds is known only as they are drawn, so the guard takes every voxel
+  // the grid could place a sphere at.
+  const Vec3 lo{-kVoxelShift, -kVoxelShift, -kVoxelShift};
+  const Vec3 hi{kVoxelSize - 1 - kVoxelShift, kVoxelSize - 1 - kVoxelShift,
+                kVoxelSize - 1 - kVoxelShift};
+  s.backFacesCulled = s.sphere.cullWhenSafe &&
+                      BoxOfSpheresBeyondNearPlane(OrbitNearPlane(s.camera), lo, hi, kSphereRadius);
+  CullBackFaces(s.backFacesCulled);
   s.drawn = VoxelPass(s.field, [&s](int x, int y, int z, const RatioColorState& c) {
     // Divided by 256, not 255: a clamped 255 reaches OpenGL as 0.99609375.
     gl::Color3f(static_cast<float>(c.red / 256), static_cast<float>(c.green / 256),

@@ -7,6 +7,7 @@
 
 #include "blobs/blob_field.h"
 #include "fluids/orbit_camera.h"
+#include "fluids/sphere_culling.h"
 #include "fluids/sphere_list.h"
 
 namespace blob_volume_gl {
@@ -21,6 +22,7 @@ struct State {
   GLUquadric* quadric = nullptr;  // made once at start, used for every sphere
   SphereList sphere;  // gluSphere(quadric, 2.0, 10, 10) compiled once at start, called per voxel
   int drawn = 0;      // band voxels drawn in the last frame
+  bool backFacesCulled = false;  // whether the last frame culled the spheres' back faces
 };
 
 void Setup(State& s);

@@ -44,7 +44,24 @@ void StepFluid(State& s) {
                     SoftWallStage<Vec3>{s.params.wallLo, s.params.wallHi}, NoMouse{});
 }
 
-void DrawParticles(const State& s) {
+namespace {
+
+// The particles' spheres in OpenGL coordinates, all wholly beyond the near plane.
+bool SpheresBeyondNearPlane(const State& s) {
+  const NearPlane plane = OrbitNearPlane(s.camera);
+  for (int32_t i = 0; i < s.count; ++i) {
+    const Vec3& p = s.particles[i].pos;
+    const Vec3 centre{p.x - kWorldShift, p.y, p.z - kWorldShift};
+    if (!SphereBeyondNearPlane(plane, centre, kSphereRadius)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void DrawParticles(State& s) {
+  s.backFacesCulled = s.sphere.cullWhenSafe && SpheresBeyondNearPlane(s);
+  CullBackFaces(s.backFacesCulled);
   for (int32_t i = 0; i < s.count; ++i) {
     const FluidParticle<Vec3>& p = s.particles[i];
     FluidColour c = DensityColour(p.density);

@@ -11,6 +11,7 @@
 
 #include "fluids/density_relaxation.h"
 #include "fluids/orbit_camera.h"
+#include "fluids/sphere_culling.h"
 #include "fluids/sphere_list.h"
 
 namespace fluid_cube_gl {
@@ -34,6 +35,7 @@ struct State {
   int key = 0;                    // the key of the frame, 0 when none was read
   GLUquadric* quadric = nullptr;  // made once at start, used for every sphere
   SphereList sphere;  // gluSphere(quadric, 0.7, 3, 3) compiled once at start, called per particle
+  bool backFacesCulled = false;  // whether the last frame culled the spheres' back faces
 };
 
 void Setup(State& s);
@@ -44,7 +46,7 @@ bool Frame(State& s);
 // Frame pieces, in the order Frame runs them.
 void ReadCameraKeys(State& s);
 void StepFluid(State& s);
-void DrawParticles(const State& s);
+void DrawParticles(State& s);
 void DrawCube();
 
 }  // namespace fluid_cube_gl

@@ -3,7 +3,7 @@
 #include "platform/gl_api.h"
 
 SphereList CompileSphereList(GLUquadric* quadric, double radius, int slices, int stacks) {
-  SphereList s{quadric, radius, slices, stacks, 0};
+  SphereList s{quadric, radius, slices, stacks, 0, true};
   // glGenLists answers 0 when it cannot give a list; the sphere is then drawn directly.
   const GLuint list = gl::GenLists(1);
   if (list == 0) return s;

@@ -12,6 +12,9 @@ struct SphereList {
   int slices = 0;
   int stacks = 0;
   GLuint list = 0;  // 0 when no list could be made: DrawSphere then calls gluSphere itself
+  // Whether the program may cull the spheres' back faces in frames where that changes no pixel
+  // (sphere_culling.h); false draws them always, the plain form kept to check and time against.
+  bool cullWhenSafe = true;
 };
 
 // Compiles gluSphere(quadric, radius, slices, stacks) into a new display list (compiled, not

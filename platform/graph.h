@@ -34,6 +34,9 @@ Color ColorFromRGB(int r, int g, int b);
 
 // --- Drawing into the drawing page ---
 void PlotPixel(int x, int y, Color c);
+// count pixels from (x, y) rightwards, colours[0] first: the same as PlotPixel for each in turn,
+// with one call for the whole row.
+void PlotRow(int x, int y, const Color* colours, int count);
 void DrawSegment(int x1, int y1, int x2, int y2);  // leaves the pen at (x2, y2)
 void SetPenPosition(int x, int y);
 void DrawSegmentTo(int x, int y);           // from the pen; leaves the pen at (x, y)

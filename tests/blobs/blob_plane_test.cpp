@@ -158,4 +158,85 @@ TEST_F(BlobPlaneColor, AnyKeyEndsAndTheCounterWrapRunsWithTrapsOn) {
   EXPECT_FALSE(blob_plane_color::Frame(*s));
 }
 
+// --- Raster paths: every path the machine can run against the plain one ---
+
+// The raster as drawn on the current drawing page.
+std::vector<Color> RasterPixels() {
+  std::vector<Color> pixels;
+  pixels.reserve(400 * 400);
+  const int page = testhooks::DrawPageIndex();
+  for (int y = 100; y < 500; ++y) {
+    for (int x = 200; x < 600; ++x) pixels.push_back(testhooks::PageValue(page, x, y));
+  }
+  return pixels;
+}
+
+// Runs frames of the plain state and of the state under test in turn from the same start and
+// requires the same raster after every frame; check(plain, tested) adds what else must agree.
+template <class State, class Check>
+void RunSideBySide(State& plain, State& tested, int16_t firstCount, int frames, Check check) {
+  plain.n = tested.n = firstCount;
+  for (int f = 0; f < frames; ++f) {
+    SCOPED_TRACE(::testing::Message() << "frame counter " << plain.n);
+    ASSERT_TRUE(Frame(plain));
+    const std::vector<Color> expected = RasterPixels();
+    ASSERT_TRUE(Frame(tested));
+    ASSERT_TRUE(RasterPixels() == expected);
+    check(plain, tested);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// From the start (centres on samples, so components are carried) and across the counter's wrap.
+struct Stretch {
+  int16_t firstCount;
+  int frames;
+};
+constexpr Stretch kStretches[] = {{0, 400}, {32767 - 800, 1600}};
+
+TEST(BlobPlaneColorPaths, EveryPathGivesThePlainPixelsAndCarriedComponents) {
+  testhooks::EnterTestMode();
+  for (RasterPath path : {RasterPath::Rows, RasterPath::WideRows}) {
+    for (const Stretch& stretch : kStretches) {
+      SCOPED_TRACE(::testing::Message() << "path " << static_cast<int>(path));
+      auto plain = std::make_unique<blob_plane_color::State>();
+      auto tested = std::make_unique<blob_plane_color::State>();
+      blob_plane_color::Setup(*plain);
+      blob_plane_color::Setup(*tested);
+      if (!blob_plane_color::RasterPathUsable(path)) {
+        CloseGraphWindow();
+        GTEST_SKIP() << "no 512-bit vectors on this machine";
+      }
+      plain->path = RasterPath::PerSample;
+      tested->path = path;
+      EnableFloatTraps();
+      RunSideBySide(*plain, *tested, stretch.firstCount, stretch.frames,
+                    [](const blob_plane_color::State& a, const blob_plane_color::State& b) {
+                      ASSERT_EQ(a.colour.red, b.colour.red);
+                      ASSERT_EQ(a.colour.green, b.colour.green);
+                      ASSERT_EQ(a.colour.blue, b.colour.blue);
+                    });
+      MaskFloatTraps();
+      CloseGraphWindow();
+    }
+  }
+}
+
+TEST(BlobPlaneGrayPaths, RowsGiveThePlainPixels) {
+  testhooks::EnterTestMode();
+  for (const Stretch& stretch : kStretches) {
+    auto plain = std::make_unique<blob_plane_gray::State>();
+    auto tested = std::make_unique<blob_plane_gray::State>();
+    blob_plane_gray::Setup(*plain);
+    blob_plane_gray::Setup(*tested);
+    plain->path = RasterPath::PerSample;
+    tested->path = RasterPath::Rows;
+    EnableFloatTraps();
+    RunSideBySide(*plain, *tested, stretch.firstCount, stretch.frames / 2,
+                  [](const blob_plane_gray::State&, const blob_plane_gray::State&) {});
+    MaskFloatTraps();
+    CloseGraphWindow();
+  }
+}
+
 }  // namespace

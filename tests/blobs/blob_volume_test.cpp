@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <numbers>
 #include <string>
+#include <vector>
 
 #include "blobs/blob_volume_gl.h"
 #include "blobs/blob_volume_wire.h"
@@ -88,7 +91,7 @@ TEST_F(BlobVolumeGl, OnlyEscHeldAtTheEndOfAFrameEnds) {
   EXPECT_EQ(s->field.n, 2);  // the frame that sees Esc is still drawn
 }
 
-TEST_F(BlobVolumeGl, SphereListFramesMatchGluSphereCalledEachTime) {
+TEST_F(BlobVolumeGl, FramesMatchThePlainFormOnBothSidesOfTheCullingGuard) {
   ASSERT_NE(s->sphere.list, 0u);
   testsupport::RandomInputPlan plan;
   plan.heldKeys = {37, 38, 39, 40};
@@ -96,27 +99,50 @@ TEST_F(BlobVolumeGl, SphereListFramesMatchGluSphereCalledEachTime) {
   testsupport::RunRandomInput(17, 20, plan, [this] { return blob_volume_gl::Frame(*s); });
   testhooks::ClearInput();
   struct View {
+    int16_t n;  // the frame counter: the full band at 0, a thin one at 25, after the wrap
     double yaw, pitch, distance;
   };
-  const View views[] = {{0, 0, 120}, {35, -20, 80}, {200, 120, 60}};
+  // From afar down to among the spheres (distance 8 and 20: the eye inside the grid), the up
+  // vector parallel to the view (pitch 90), and no near plane at all (distances 0 and below).
+  std::vector<View> views = {{0, 0, 0, 120},      {0, 35, -20, 80},   {25, 200, 120, 60},
+                             {0, 90, 45, 40},     {333, 0, 0, 30},    {-32768, 300, 30, 160},
+                             {0, 0, 0, 8},        {25, 45, 30, 20},   {0, 120, -60, 15},
+                             {-32000, 10, 10, 5}, {0, 0, 90, 120},    {0, 10, 10, 0},
+                             {25, 0, 0, -60},     {32767, 60, 5, 400}};
+  // The eye on the centre of a band voxel, inside its sphere: culling would open it up.
+  BlobVolumeField field;
+  Vec3 voxel;
+  VoxelPass(field, [&voxel](int x, int y, int z, const RatioColorState&) {
+    voxel = {x - kVoxelShift, y - kVoxelShift, z - kVoxelShift};
+  });
+  const double radius = Length(voxel), toDegrees = 180 / std::numbers::pi;
+  views.push_back({0, std::atan2(-voxel.x, voxel.z) * toDegrees,
+                   std::asin(voxel.y / radius) * toDegrees, radius});
   const SphereList listed = s->sphere;
-  SphereList direct = listed;
-  direct.list = 0;  // gluSphere called for every voxel
+  SphereList plain = listed;
+  plain.list = 0;  // gluSphere for every voxel
+  plain.cullWhenSafe = false;
+  int culled = 0, drawnWhole = 0;
   for (const View& v : views) {
-    SCOPED_TRACE(::testing::Message() << "yaw " << v.yaw << " pitch " << v.pitch);
+    SCOPED_TRACE(::testing::Message() << "n " << v.n << " yaw " << v.yaw << " pitch " << v.pitch
+                                      << " distance " << v.distance);
+    s->field.n = v.n;
     s->camera.yaw = v.yaw;
     s->camera.pitch = v.pitch;
     s->camera.distance = v.distance;
     auto copy = std::make_unique<blob_volume_gl::State>(*s);
-    copy->sphere = direct;
+    copy->sphere = plain;
     ASSERT_TRUE(blob_volume_gl::Frame(*copy));
     const testhooks::RgbImage expected = testhooks::LastGLFrame();
+    ASSERT_FALSE(copy->backFacesCulled);
     copy = std::make_unique<blob_volume_gl::State>(*s);
-    copy->sphere = listed;
     ASSERT_TRUE(blob_volume_gl::Frame(*copy));
     ASSERT_GT(copy->drawn, 500);
+    (copy->backFacesCulled ? culled : drawnWhole) += 1;
     EXPECT_TRUE(testhooks::LastGLFrame().rgb == expected.rgb);
   }
+  EXPECT_GE(culled, 7);
+  EXPECT_GE(drawnWhole, 5);
 }
 
 class BlobVolumeWire : public ::testing::Test {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "fluids/gravity_tilt.h"
+#include "fluids/sphere_culling.h"
 #include "fluids/start_block.h"
 #include "platform/gl_api.h"
 #include "platform/graph.h"
@@ -163,7 +165,16 @@ TEST_F(FluidCubeGl, EnterRestoresTheStartBlockAndKeepsViewAndViscosity) {
   EXPECT_FALSE(s->viscosity);
 }
 
-TEST_F(FluidCubeGl, SphereListFramesMatchGluSphereCalledEachTime) {
+// The plain form: gluSphere sent for every particle (smooth normals, as the quadric is made) and
+// back faces always drawn.
+SphereList PlainSpheres(const SphereList& listed) {
+  SphereList plain = listed;
+  plain.list = 0;
+  plain.cullWhenSafe = false;
+  return plain;
+}
+
+TEST_F(FluidCubeGl, FramesMatchThePlainFormOnBothSidesOfTheCullingGuard) {
   ASSERT_NE(s->sphere.list, 0u);
   // A liquid under way after seeded random input: turned, zoomed, viscosity switched.
   testsupport::RandomInputPlan plan;
@@ -174,30 +185,94 @@ TEST_F(FluidCubeGl, SphereListFramesMatchGluSphereCalledEachTime) {
   struct View {
     double yaw, pitch, distance;
   };
-  const View views[] = {{138, 166, 510}, {0, 0, 510}, {45, 200, 300}, {138, 166, 160}};
+  // From afar, at the start distance and close in, to inside the liquid (distance 8 puts the eye
+  // among the particles); pitch 90 makes the up vector parallel to the view; distances 0 and
+  // below leave no near plane.
+  const View views[] = {{138, 166, 510}, {0, 0, 510},     {45, 200, 300},  {138, 166, 160},
+                        {90, 30, 250},   {200, -40, 400}, {300, 100, 700}, {138, 166, 1000},
+                        {138, 166, 100}, {10, 20, 60},    {250, 300, 30},  {138, 166, 8},
+                        {0, 90, 200},    {0, 0, 0},       {0, 0, -200},    {138, 166, 20},
+                        {30, 150, 40},   {90, 180, 15},   {0, 89, 230},    {0, 91, 240},
+                        {45, 80, 220}};
   const SphereList listed = s->sphere;
-  SphereList direct = listed;
-  direct.list = 0;  // gluSphere called for every particle
+  int culled = 0, drawnWhole = 0;
   for (const View& v : views) {
-    for (bool viscosity : {true, false}) {
-      SCOPED_TRACE(::testing::Message() << "yaw " << v.yaw << " pitch " << v.pitch << " distance "
-                                        << v.distance << " viscosity " << viscosity);
-      s->camera.yaw = v.yaw;
-      s->camera.pitch = v.pitch;
-      s->camera.distance = v.distance;
-      s->viscosity = viscosity;
-      auto copy = std::make_unique<State>(*s);  // the same state for both paths
-      copy->sphere = direct;
-      ASSERT_TRUE(fluid_cube_gl::Frame(*copy));
-      const testhooks::RgbImage expected = testhooks::LastGLFrame();
-      copy = std::make_unique<State>(*s);
-      copy->sphere = listed;
-      ASSERT_TRUE(fluid_cube_gl::Frame(*copy));
-      const testhooks::RgbImage& got = testhooks::LastGLFrame();
-      ASSERT_GT(Count(expected).coloured, 500);
-      ASSERT_EQ(got.rgb.size(), expected.rgb.size());
-      EXPECT_TRUE(got.rgb == expected.rgb);
-    }
+    SCOPED_TRACE(::testing::Message()
+                 << "yaw " << v.yaw << " pitch " << v.pitch << " distance " << v.distance);
+    s->camera.yaw = v.yaw;
+    s->camera.pitch = v.pitch;
+    s->camera.distance = v.distance;
+    s->viscosity = !s->viscosity;
+    auto copy = std::make_unique<State>(*s);  // the same state for both forms
+    copy->sphere = PlainSpheres(listed);
+    ASSERT_TRUE(fluid_cube_gl::Frame(*copy));
+    const testhooks::RgbImage expected = testhooks::LastGLFrame();
+    ASSERT_FALSE(copy->backFacesCulled);
+    copy = std::make_unique<State>(*s);
+    ASSERT_TRUE(fluid_cube_gl::Frame(*copy));
+    (copy->backFacesCulled ? culled : drawnWhole) += 1;
+    const testhooks::RgbImage& got = testhooks::LastGLFrame();
+    ASSERT_EQ(got.rgb.size(), expected.rgb.size());
+    EXPECT_TRUE(got.rgb == expected.rgb);
+  }
+  // A particle straddling the near plane straight ahead: culling would open it up, so the guard
+  // must keep the back faces.
+  for (const View& v : {View{138, 166, 510}, View{0, 89, 230}}) {
+    SCOPED_TRACE(::testing::Message() << "particle on the near plane, distance " << v.distance);
+    s->camera.yaw = v.yaw;
+    s->camera.pitch = v.pitch;
+    s->camera.distance = v.distance;
+    const NearPlane plane = OrbitNearPlane(s->camera);
+    const Vec3 onPlane = plane.eye + plane.zNear * plane.forward;
+    s->particles[0].pos = s->particles[0].prev = {onPlane.x + 125, onPlane.y, onPlane.z + 125};
+    s->particles[0].vel = {};
+    auto copy = std::make_unique<State>(*s);
+    copy->sphere = PlainSpheres(listed);
+    ASSERT_TRUE(fluid_cube_gl::Frame(*copy));
+    const testhooks::RgbImage expected = testhooks::LastGLFrame();
+    copy = std::make_unique<State>(*s);
+    ASSERT_TRUE(fluid_cube_gl::Frame(*copy));
+    EXPECT_FALSE(copy->backFacesCulled);
+    EXPECT_TRUE(testhooks::LastGLFrame().rgb == expected.rgb);
+  }
+  EXPECT_GE(culled, 8);
+  EXPECT_GE(drawnWhole, 5);  // close in, and the views without a near plane
+}
+
+TEST(NearPlaneGuard, OnlySpheresWhollyBeyondTheNearPlaneByTheMarginPass) {
+  // An eye on +z at 100 looking at the origin: near plane at z = 100 - 12.5 = 87.5.
+  OrbitCamera camera;
+  StartOrbitCamera(camera, BlobVolumeGlOrbit);
+  camera.distance = 100;
+  const NearPlane plane = OrbitNearPlane(camera);
+  ASSERT_TRUE(plane.usable);
+  EXPECT_EQ(plane.zNear, 12.5);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    Vec3 centre;
+    bool beyond;
+  };
+  // The margin at the plane is about a thousandth of |centre| + |eye| + near + radius, ~0.2.
+  const Case cases[] = {
+      {{0, 0, 0}, true},      {{30, -30, 60}, true}, {{0, 0, 85.3}, true},
+      {{0, 0, 85.5}, false},   // the nearest point 12.5 from the eye: on the plane
+      {{0, 0, 85.45}, false},  // beyond by 0.05, inside the margin
+      {{0, 0, 87.5}, false},   // cut through its middle
+      {{0, 0, 99}, false},     // the eye inside it
+      {{0, 0, 150}, false},    // behind the eye
+      {{nan, 0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "centre z " << c.centre.z);
+    EXPECT_EQ(SphereBeyondNearPlane(plane, c.centre, 2.0), c.beyond);
+  }
+  // A box of centres passes only if its nearest corner does.
+  EXPECT_TRUE(BoxOfSpheresBeyondNearPlane(plane, {-20, -20, -20}, {19, 19, 19}, 2.0));
+  EXPECT_FALSE(BoxOfSpheresBeyondNearPlane(plane, {-20, -20, -20}, {19, 19, 85.5}, 2.0));
+  // No near plane to trust: distance 0 or below, or not finite.
+  for (double distance : {0.0, -100.0, nan, std::numeric_limits<double>::infinity()}) {
+    camera.distance = distance;
+    EXPECT_FALSE(SphereBeyondNearPlane(OrbitNearPlane(camera), {0, 0, -1000}, 2.0)) << distance;
   }
 }
 
