@@ -100,10 +100,13 @@ int StartXServer(pid_t& server) {
     _exit(127);
   }
   close(fds[1]);
-  char text[16] = {};
-  const ssize_t got = read(fds[0], text, sizeof text - 1);
+  // The server writes the number and the line end separately, and ends itself if the pipe is
+  // closed in between: read up to the line end.
+  std::string text;
+  char c = 0;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') text += c;
   close(fds[0]);
-  return got > 0 ? std::atoi(text) : -1;
+  return c == '\n' && !text.empty() ? std::atoi(text.c_str()) : -1;
 }
 
 // Runs frames of either program kind in a real window, ends the X server after a few, and keeps
