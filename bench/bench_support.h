@@ -58,4 +58,17 @@ void RunFramesFrom(benchmark::State& st, const State& start, Run run) {
   }
 }
 
+// An OpenGL sphere program's frames from start, drawn the way st.range(0) names, each frame's
+// rendering finished as a buffer swap would wait for it; the list and the window released after.
+template <class State, class Frame>
+void RunSphereFramesFrom(benchmark::State& st, State& start, Frame frame) {
+  ChooseSphereDrawing(start.sphere, st.range(0));
+  RunFramesFrom(st, start, [frame](State& s) {
+    frame(s);
+    gl::Finish();
+  });
+  DeleteSphereList(start.sphere);
+  CloseGraphWindow();
+}
+
 }  // namespace benchsupport

@@ -12,11 +12,10 @@
 
 namespace {
 
-using benchsupport::ChooseSphereDrawing;
 using benchsupport::Headless;
 using benchsupport::LoadGL;
 using benchsupport::RunFrames;
-using benchsupport::RunFramesFrom;
+using benchsupport::RunSphereFramesFrom;
 
 // Each raster frame by every path the machine can run, side by side: path 0 is the plain form
 // (ColorFromRGB and PlotPixel a sample), 1 a row of page values at a time, 2 the coloured rows
@@ -67,13 +66,7 @@ void BM_BlobVolumeGlFrame(benchmark::State& st) {
   Headless();
   auto start = std::make_unique<blob_volume_gl::State>();
   blob_volume_gl::Setup(*start);
-  ChooseSphereDrawing(start->sphere, st.range(0));
-  RunFramesFrom(st, *start, [](blob_volume_gl::State& s) {
-    blob_volume_gl::Frame(s);
-    gl::Finish();  // the frame's rendering done, as a buffer swap would wait for it
-  });
-  DeleteSphereList(start->sphere);
-  CloseGraphWindow();
+  RunSphereFramesFrom(st, *start, blob_volume_gl::Frame);
 }
 BENCHMARK(BM_BlobVolumeGlFrame)->ArgName("way")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 

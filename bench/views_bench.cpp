@@ -11,11 +11,10 @@
 
 namespace {
 
-using benchsupport::ChooseSphereDrawing;
 using benchsupport::Headless;
 using benchsupport::LoadGL;
 using benchsupport::RunFrames;
-using benchsupport::RunFramesFrom;
+using benchsupport::RunSphereFramesFrom;
 
 // One frame from a settled liquid (300 frames from the start block, the start view), drawn each
 // of the three ways (bench_support.h: 0 plain, 1 list, 2 the program), the step included.
@@ -25,13 +24,7 @@ void BM_FluidCubeGlFrame(benchmark::State& st) {
   auto start = std::make_unique<fluid_cube_gl::State>();
   fluid_cube_gl::Setup(*start);
   for (int i = 0; i < 300; ++i) fluid_cube_gl::Frame(*start);
-  ChooseSphereDrawing(start->sphere, st.range(0));
-  RunFramesFrom(st, *start, [](fluid_cube_gl::State& s) {
-    fluid_cube_gl::Frame(s);
-    gl::Finish();  // the frame's rendering done, as a buffer swap would wait for it
-  });
-  DeleteSphereList(start->sphere);
-  CloseGraphWindow();
+  RunSphereFramesFrom(st, *start, fluid_cube_gl::Frame);
 }
 BENCHMARK(BM_FluidCubeGlFrame)->ArgName("way")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
