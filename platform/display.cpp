@@ -69,8 +69,10 @@ bool StartVideoWithin(const std::string& drivers) {
   std::thread watchdog([&] {
     std::unique_lock<std::mutex> lock(mutex);
     if (!answered.wait_for(lock, kDisplayAnswerLimit, [&] { return done; })) {
+      char limit[32];
+      std::snprintf(limit, sizeof limit, "%.1f s", kDisplayAnswerLimit.count() / 1000.0);
       EndWithLine("This program cannot open the display \"" + displayName +
-                  "\": it did not answer within 2.5 s.");
+                  "\": it did not answer within " + limit + ".");
     }
   });
   const bool started = StartVideo(drivers);
