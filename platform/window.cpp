@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "platform/fp_env.h"
@@ -102,7 +103,9 @@ void PresentNow() {
   SDL_Surface* surface = SDL_GetWindowSurface(state.window);
   // Never a blank run: a window that cannot be drawn into ends the program with the reason.
   if (!surface) {
-    EndWithLine(std::string("This program cannot draw into its window: ") + SDL_GetError());
+    const std::string why = SDL_GetError();
+    EndWithLine("This program cannot draw into its window: the display gives it no surface" +
+                (why.empty() ? std::string(".") : " (" + why + ")."));
   }
   const Page& page = state.pages[state.shownPage];
   const int w = std::min(page.width, surface->w);

@@ -8,6 +8,8 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -56,7 +58,9 @@ TEST(Display, NoServerThereEndsWithALineNamingIt) {
         ShowPage(1);
         std::exit(0);
       },
-      ::testing::ExitedWithCode(1), "^This program cannot open the display \"" + display + "\"");
+      ::testing::ExitedWithCode(1),
+      "^This program cannot open the display \"" + display +
+          "\" \\(X11: no X server is running there\\)\\.\n$");
 }
 
 // A display whose far end takes the connection and never answers (a forwarding gone silent): the
@@ -88,8 +92,9 @@ TEST(Display, SilentDisplayEndsWithALine) {
   close(listener);
 }
 
-// Starts a private X server and returns its display number, or -1.
-int StartXServer(pid_t& server) {
+// Starts a private X server and returns its display number, or -1. With an authority file, the
+// server lets in only clients that show its cookie.
+int StartXServer(pid_t& server, const std::string& authority = "") {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   server = fork();
@@ -100,8 +105,13 @@ int StartXServer(pid_t& server) {
     const int quiet = open("/dev/null", O_WRONLY);
     if (quiet >= 0) dup2(quiet, STDERR_FILENO);
     const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-           "tcp", static_cast<char*>(nullptr));
+    if (authority.empty()) {
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
+    } else {
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+             "tcp", "-auth", authority.c_str(), static_cast<char*>(nullptr));
+    }
     _exit(127);
   }
   close(fds[1]);
@@ -145,6 +155,137 @@ TEST(Display, LostWhileRunningEndsWithALine) {
     SCOPED_TRACE(opengl ? "OpenGL" : "pages");
     EXPECT_EXIT(RunWhileTheDisplayGoes(opengl), ::testing::ExitedWithCode(1),
                 "^This program lost its display \":[0-9]+\" and ends\\.\n$");
+  }
+}
+
+// Why a display could not be opened, as the display libraries tell it, in the program's one line
+// (their own lines kept out of it): every display tried is named.
+TEST(Display, CannotOpenSaysWhyForEachDisplayTried) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const int n = FreeDisplayNumber();
+  ASSERT_GE(n, 0);
+  const std::string x = XDisplayName(n);
+  char runtimeDir[] = "/tmp/display_test_XXXXXX";
+  ASSERT_NE(mkdtemp(runtimeDir), nullptr);
+  struct Case {
+    const char* name;
+    const char* display;  // DISPLAY, nullptr for unset
+    const char* wayland;  // WAYLAND_DISPLAY
+    const char* runtime;  // XDG_RUNTIME_DIR
+    const char* driver;   // SDL_VIDEODRIVER
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"Wayland without XDG_RUNTIME_DIR", nullptr, "wayland-test", nullptr, nullptr,
+       "^This program cannot open the display \"wayland-test\" \\(Wayland: XDG_RUNTIME_DIR is "
+       "invalid or not set in the environment\\)\\.\n$"},
+      {"both displays unreachable", x.c_str(), "wayland-test", runtimeDir, nullptr,
+       "^This program cannot open the display \"" + x +
+           "\" \\(X11: no X server is running there\\) nor \"wayland-test\" \\(Wayland: no "
+           "compositor is running there\\)\\.\n$"},
+      // An empty SDL_VIDEODRIVER would let SDL fall back to its invisible drivers.
+      {"SDL_VIDEODRIVER set but empty", x.c_str(), nullptr, nullptr, "",
+       "^This program cannot open the display \"" + x + "\" \\(X11: no X server"},
+      {"a Wayland driver chosen with no compositor", x.c_str(), nullptr, runtimeDir, "wayland",
+       "^This program cannot open the display \"wayland-0\" \\(Wayland: no compositor"},
+  };
+  const auto setOrUnset = [](const char* name, const char* value) {
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          setOrUnset("DISPLAY", c.display);
+          setOrUnset("WAYLAND_DISPLAY", c.wayland);
+          setOrUnset("XDG_RUNTIME_DIR", c.runtime);
+          setOrUnset("SDL_VIDEODRIVER", c.driver);
+          OpenGraphWindow(3, 6, "WHY");
+          ShowPage(1);
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), c.expected);
+  }
+  rmdir(runtimeDir);
+}
+
+// A server that wants a cookie the program does not have: libX11's lines become the reason.
+TEST(Display, RefusedAuthorisationIsTheReason) {
+  // The child is forked, not started afresh: it must not run the server start above again.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  char authority[] = "/tmp/display_test_auth_XXXXXX";
+  const int fd = mkstemp(authority);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  // An authority file holding one cookie for every display of this host.
+  const std::string add = std::string("xauth -q -f ") + authority +
+                          " add :0 MIT-MAGIC-COOKIE-1 0123456789abcdef0123456789abcdef" +
+                          " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(add.c_str()), 0);
+  pid_t server = 0;
+  const int n = StartXServer(server, authority);
+  ASSERT_GE(n, 0);
+  EXPECT_EXIT(
+      {
+        UseXDisplay(XDisplayName(n));
+        setenv("XAUTHORITY", "/dev/null", 1);
+        OpenGraphWindow(3, 6, "REFUSED");
+        ShowPage(1);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1),
+      "^This program cannot open the display \":[0-9]+\" \\(X11: the server refused "
+      "authorisation: [^\n]*\\)\\.\n$");
+  kill(server, SIGKILL);
+  waitpid(server, nullptr, 0);
+  unlink(authority);
+}
+
+// A crash inside a display library while the display's server is gone (Mesa meeting a dead
+// connection) ends with the display's line; with the server still there, a crash stays a crash.
+void CrashWithTheServer(pid_t server, int n, bool serverGone) {
+  UseXDisplay(XDisplayName(n));
+  OpenGraphWindow(3, 6, "CRASH");
+  ShowPage(1);
+  if (serverGone) {
+    kill(server, SIGKILL);
+    // Not this process's child to wait for: wait until its socket refuses connections.
+    const std::string socketPath = "/tmp/.X11-unix/X" + std::to_string(n);
+    for (int tries = 0; tries < 500; ++tries) {
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+      const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      const bool answered = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+      close(fd);
+      if (!answered) break;
+      usleep(10000);
+    }
+  }
+  raise(SIGSEGV);
+  std::exit(0);
+}
+
+TEST(Display, CrashWithTheServerGoneEndsWithTheLostLine) {
+  // The child is forked, not started afresh: it must not run the server start above again.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  for (bool gone : {true, false}) {
+    SCOPED_TRACE(gone ? "server gone" : "server there");
+    pid_t server = 0;
+    const int n = StartXServer(server);
+    ASSERT_GE(n, 0);
+    if (gone) {
+      EXPECT_EXIT(CrashWithTheServer(server, n, true), ::testing::ExitedWithCode(1),
+                  "^This program lost its display \":[0-9]+\" and ends\\.\n$");
+    } else {
+      EXPECT_EXIT(CrashWithTheServer(server, n, false), ::testing::KilledBySignal(SIGSEGV), "");
+    }
+    kill(server, SIGKILL);
+    waitpid(server, nullptr, 0);
   }
 }
 
