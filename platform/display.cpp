@@ -1,16 +1,21 @@
-// Opening the display, and ending the program when the display cannot be reached or goes away:
-// a program never runs on unseen.
+// Opening the display: only the one the environment names (or a driver chosen on purpose), never
+// SDL's invisible fallback, and when it cannot be opened, one line that names what was tried and
+// what the display libraries said.
 #include <SDL.h>
-#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/fp_env.h"
 #include "platform/kit_state.h"
@@ -27,42 +32,128 @@ std::string EnvValue(const char* name) {
   return value != nullptr ? value : "";
 }
 
-// The display named in the one-line reports: the X display, else the Wayland one.
-std::string displayName;
-
-[[noreturn]] void EndWithLine(const std::string& line) {
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
-  // No exit handlers: they would talk to the display that is gone (Xlib then aborts).
-  _exit(1);
-}
-
-// Xlib calls this when the connection to the X server breaks; its own handler would exit through
-// the exit handlers, which talk to the dead connection and abort or hang.
-int OnXConnectionLost(void* /*display*/) {
-  EndWithLine("This program lost its display \"" + displayName + "\" and ends.");
-}
-
-// SDL loads libX11 itself; the handler goes into that same library.
-void WatchXConnection() {
-  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  if (x11 == nullptr) return;
-  using IOErrorHandler = int (*)(void*);
-  using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
-  if (auto set = reinterpret_cast<SetIOErrorHandler>(dlsym(x11, "XSetIOErrorHandler"))) {
-    set(OnXConnectionLost);
+std::vector<std::string> SplitList(const std::string& list) {
+  std::vector<std::string> items;
+  size_t start = 0;
+  while (start <= list.size()) {
+    const size_t comma = std::min(list.find(',', start), list.size());
+    if (comma > start) items.push_back(list.substr(start, comma - start));
+    start = comma + 1;
   }
-  dlclose(x11);  // drops only our reference: SDL keeps the library loaded
+  return items;
 }
 
-// Starts SDL's video on the given drivers (SDL_VIDEODRIVER's when none are given).
-bool StartVideo(const std::string& drivers) {
-  if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-  return SDL_Init(SDL_INIT_VIDEO) == 0;
+// The display a driver would open, as the user knows it.
+std::string DisplayNameFor(const std::string& driver) {
+  if (driver == "x11") return EnvValue("DISPLAY");
+  if (driver == "wayland") {
+    const std::string name = EnvValue("WAYLAND_DISPLAY");
+    return name.empty() ? "wayland-0" : name;  // libwayland's own default
+  }
+  return driver;
+}
+
+// What the display libraries write to stderr while a driver starts (libX11's refusals, libwayland's
+// complaints) is set aside: it becomes part of the program's one line if the driver fails, and is
+// passed on unchanged if it starts.
+struct SetAsideOutput {
+  int saved = -1;    // the real stderr
+  int capture = -1;  // where stderr goes meanwhile
+};
+
+SetAsideOutput SetAsideStderr() {
+  std::fflush(stderr);
+  SetAsideOutput aside;
+  aside.capture = memfd_create("display-library-output", MFD_CLOEXEC);
+  if (aside.capture < 0) return aside;
+  aside.saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (aside.saved < 0 || dup2(aside.capture, STDERR_FILENO) < 0) {
+    close(aside.capture);
+    if (aside.saved >= 0) close(aside.saved);
+    return {};
+  }
+  SetDisplayReportFd(aside.saved);
+  return aside;
+}
+
+std::string TakeBackStderr(SetAsideOutput aside) {
+  if (aside.capture < 0) return "";
+  std::fflush(stderr);
+  dup2(aside.saved, STDERR_FILENO);
+  SetDisplayReportFd(STDERR_FILENO);
+  close(aside.saved);
+  std::string text;
+  char buffer[512];
+  lseek(aside.capture, 0, SEEK_SET);
+  for (ssize_t n; (n = read(aside.capture, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<size_t>(n));
+    if (text.size() > 4096) break;  // enough to say why
+  }
+  close(aside.capture);
+  return text;
+}
+
+// The libraries' lines as one clause: each distinct line once, without the libraries' own
+// "Xlib:" and "error:" tags or a closing full stop.
+std::string LibraryWords(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    for (const char* tag : {"Xlib:", "error:"}) {
+      if (line.rfind(tag, 0) == 0) line.erase(0, std::strlen(tag));
+    }
+    const size_t first = line.find_first_not_of(" \t\r");
+    const size_t last = line.find_last_not_of(" \t\r.");
+    if (first == std::string::npos || last == std::string::npos || last < first) continue;
+    line = line.substr(first, last - first + 1);
+    bool seen = false;
+    for (const std::string& earlier : lines) seen |= earlier == line;
+    if (!seen) lines.push_back(line);
+  }
+  std::string words;
+  for (const std::string& line : lines) words += (words.empty() ? "" : "; ") + line;
+  return words;
+}
+
+bool Mentions(const std::string& text, const char* word) {
+  return text.find(word) != std::string::npos;
+}
+
+// Why a driver could not open its display, for the one line.
+std::string WhyNotOpened(const std::string& driver, const std::string& name,
+                         const std::string& libraryText, const std::string& sdlError) {
+  const std::string words = LibraryWords(libraryText);
+  if (driver == "x11") {
+    if (name.empty()) return "X11: DISPLAY is not set";
+    if (Mentions(words, "uthoriz") || Mentions(words, "MIT-MAGIC") ||
+        Mentions(words, "protocol specified")) {
+      return "X11: the server refused authorisation: " + words;
+    }
+    if (!words.empty()) return "X11: " + words;
+    if (DisplayServerRefuses(driver, name)) return "X11: no X server is running there";
+    return "X11: " + sdlError;
+  }
+  if (driver == "wayland") {
+    if (!words.empty()) return "Wayland: " + words;
+    if (DisplayServerRefuses(driver, name)) return "Wayland: no compositor is running there";
+    return "Wayland: " + sdlError;
+  }
+  return words.empty() ? sdlError : words;
+}
+
+// Starts SDL's video on exactly this driver (an empty SDL_VIDEODRIVER in the environment would
+// otherwise let SDL try every driver it has, the invisible ones included).
+bool StartDriver(const std::string& driver) {
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
 // The same, ending the process with a line if the display has not answered within the limit.
-bool StartVideoWithin(const std::string& drivers) {
+bool StartDriverWithin(const std::string& driver, const std::string& name) {
   std::mutex mutex;
   std::condition_variable answered;
   bool done = false;
@@ -71,11 +162,11 @@ bool StartVideoWithin(const std::string& drivers) {
     if (!answered.wait_for(lock, kDisplayAnswerLimit, [&] { return done; })) {
       char limit[32];
       std::snprintf(limit, sizeof limit, "%.1f s", kDisplayAnswerLimit.count() / 1000.0);
-      EndWithLine("This program cannot open the display \"" + displayName +
+      EndWithLine("This program cannot open the display \"" + name +
                   "\": it did not answer within " + limit + ".");
     }
   });
-  const bool started = StartVideo(drivers);
+  const bool started = StartDriver(driver);
   {
     std::lock_guard<std::mutex> lock(mutex);
     done = true;
@@ -85,47 +176,59 @@ bool StartVideoWithin(const std::string& drivers) {
   return started;
 }
 
+// The drivers to try, in order: those SDL_VIDEODRIVER names, else those of the displays the
+// environment names, X first as SDL itself prefers it (a Wayland desktop's XWayland included).
+std::vector<std::string> DriversToTry(const std::string& chosen) {
+  if (!chosen.empty()) return SplitList(chosen);
+  std::vector<std::string> drivers;
+  if (!EnvValue("DISPLAY").empty()) drivers.push_back("x11");
+  if (!EnvValue("WAYLAND_DISPLAY").empty()) drivers.push_back("wayland");
+  return drivers;
+}
+
 }  // namespace
 
 void EnsureVideo() {
   static bool started = false;
   if (started) return;
-  // SDL would fall back to its invisible offscreen driver when the display cannot be opened, and
-  // the program would run unseen for ever: it runs only on the display the environment names, or
-  // on a driver chosen on purpose through SDL_VIDEODRIVER (the tests choose offscreen).
-  const std::string x = EnvValue("DISPLAY");
-  const std::string wayland = EnvValue("WAYLAND_DISPLAY");
-  std::string drivers;
-  const std::string chosen = EnvValue("SDL_VIDEODRIVER");
-  if (chosen.empty()) {
-    if (x.empty() && wayland.empty()) {
-      EndWithLine(
-          "This program needs a graphical display: neither DISPLAY nor WAYLAND_DISPLAY is set.");
-    }
-    // X first, as SDL itself prefers it.
-    drivers = !x.empty() && !wayland.empty() ? "x11,wayland" : !x.empty() ? "x11" : "wayland";
+  const std::vector<std::string> drivers = DriversToTry(EnvValue("SDL_VIDEODRIVER"));
+  if (drivers.empty()) {
+    EndWithLine(
+        "This program needs a graphical display: neither DISPLAY nor WAYLAND_DISPLAY is set.");
   }
-  displayName = !x.empty() ? x : wayland;
   FloatTrapsMasked masked;
-  // The window surface path without a renderer behind it is the fastest way to show a page.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // The close box queues a key pair instead of ending the program, and Ctrl+C on the console must
   // still end the process the ordinary way.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // The offscreen and dummy drivers have no display to wait for (and a loaded test machine must
-  // not be taken for a silent display).
-  const bool displayless = chosen == "offscreen" || chosen == "dummy";
-  if (!(displayless ? StartVideo(drivers) : StartVideoWithin(drivers))) {
-    if (drivers.empty()) {
-      EndWithLine(std::string("This program cannot start its video driver: ") + SDL_GetError());
+  std::string failures;
+  for (const std::string& driver : drivers) {
+    const std::string name = DisplayNameFor(driver);
+    // The offscreen and dummy drivers, and others chosen on purpose, have no display to watch or
+    // to wait for (and a loaded test machine must not be taken for a silent display).
+    const bool display = driver == "x11" || driver == "wayland";
+    if (display) WatchDisplay(driver, name);
+    const SetAsideOutput aside = SetAsideStderr();
+    const bool ok = display ? StartDriverWithin(driver, name) : StartDriver(driver);
+    const std::string libraryText = TakeBackStderr(aside);
+    if (ok) {
+      if (!libraryText.empty()) std::fputs(libraryText.c_str(), stderr);
+      failures.clear();
+      break;
     }
-    EndWithLine("This program cannot open the display \"" + displayName + "\" (" + SDL_GetError() +
-                ").");
+    if (!display) {
+      EndWithLine("This program cannot start its video driver \"" + driver +
+                  "\": " + WhyNotOpened(driver, name, libraryText, SDL_GetError()));
+    }
+    failures += (failures.empty() ? "This program cannot open the display \"" : " nor \"") + name +
+                "\" (" + WhyNotOpened(driver, name, libraryText, SDL_GetError()) + ")";
   }
+  if (!failures.empty()) EndWithLine(failures + ".");
+  // On X the window surface without a renderer behind it is the fastest way to show a page. A
+  // Wayland window has no surface of its own: there SDL must be left to give it one through a
+  // renderer.
   const std::string driver = SDL_GetCurrentVideoDriver();
-  if (driver == "wayland") displayName = wayland;
-  if (driver == "x11") WatchXConnection();
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, driver == "wayland" ? "1" : "0");
   std::atexit([] {
     FloatTrapsMasked quitMasked;
     SDL_Quit();

@@ -243,24 +243,49 @@ void KeepPointerIfOver(int x, int y) {
   state.mouseX = x;
   state.mouseY = y;
 }
+// Holds a key's virtual-key code down (or moves its hold to another code), remembering it by place.
+void Hold(SDL_Scancode place, int vk) {
+  const int before = state.heldByPlace[place];
+  if (before == vk) return;
+  if (before != 0) state.held[before] = false;
+  if (vk != 0) state.held[vk] = true;
+  state.heldByPlace[place] = static_cast<uint8_t>(vk);
+}
+
+// Settles how the last key pressed acts, with the text its layout sent for it (nullptr: none came).
+void SettleKeyPressed(const char* text) {
+  if (!state.keyAwaitingText) return;
+  state.keyAwaitingText = false;
+  const TypedKeyAction action = ActOnTypedText(state.keyPressed, text);
+  if (action.byPlace) {
+    if (action.usCharacter != 0) state.keys.Push(action.usCharacter);
+  } else if (text != nullptr) {
+    AppendLatin1(text, state.keys);
+  }
+  Hold(state.keyPressed.scancode, action.heldKey);
+}
+
 }  // namespace
 
 void HandleEvent(const SDL_Event& e) {
+  // The text a key sends comes as the event right after the key's own.
+  if (e.type != SDL_TEXTINPUT) SettleKeyPressed(nullptr);
   switch (e.type) {
     case SDL_KEYDOWN: {
       state.modifiers = e.key.keysym.mod;
       const SDL_Keysym key = ActingKey(e.key.keysym);
-      const bool byPlace = key.sym != e.key.keysym.sym;
       uint8_t codes[2];
       const int n = KeyDownCodes(key.sym, key.mod, codes);
       state.keys.PushAll(codes, n);
-      if (n == 0 && byPlace) state.keys.Push(UsTypedCharacter(key));
-      state.dropNextText = byPlace;
-      if (const int vk = VirtualKeyOf(key)) state.held[vk] = true;
+      Hold(key.scancode, VirtualKeyOf(key));
+      // A key with no code of its own types through the text that follows it, if any.
+      state.keyAwaitingText = n == 0;
+      state.keyPressed = e.key.keysym;
       break;
     }
     case SDL_KEYUP: {
       state.modifiers = e.key.keysym.mod;
+      Hold(e.key.keysym.scancode, 0);
       SDL_Keysym key = ActingKey(e.key.keysym);
       if (const int vk = VirtualKeyOf(key)) state.held[vk] = false;
       // A keypad key let go after NumLock was switched on releases its navigation code too.
@@ -269,8 +294,11 @@ void HandleEvent(const SDL_Event& e) {
       break;
     }
     case SDL_TEXTINPUT:
-      if (!state.dropNextText) AppendLatin1(e.text.text, state.keys);
-      state.dropNextText = false;
+      if (state.keyAwaitingText) {
+        SettleKeyPressed(e.text.text);
+      } else {
+        AppendLatin1(e.text.text, state.keys);
+      }
       break;
     case SDL_MOUSEMOTION:
       KeepPointerIfOver(e.motion.x, e.motion.y);
@@ -288,6 +316,8 @@ void HandleEvent(const SDL_Event& e) {
       state.mouseButtons = MouseButtonSet(state.sdlButtons, state.modifiers);
       break;
     case SDL_QUIT:
+      // A Wayland connection that broke arrives as a quit too: that ends the program here.
+      CheckDisplayConnection();
       // The close box (or the session asking the program to end) closes nothing: it queues the
       // pair of Alt+F4, and each program decides what that means.
       state.keys.PushAll(kClosePair, 2);
@@ -300,6 +330,7 @@ void HandleEvent(const SDL_Event& e) {
       } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         // Key releases made elsewhere never reach us: nothing counts as held any more.
         state.held.fill(false);
+        state.heldByPlace.fill(0);
       }
       break;
     default:
@@ -313,6 +344,8 @@ void PumpAllEvents() {
   FloatTrapsMasked masked;
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(e);
+  SettleKeyPressed(nullptr);  // a key that sent no text (Alt held, say)
+  CheckDisplayConnection();
 }
 
 void PumpIfDue() {

@@ -3,6 +3,9 @@
 // Latin labels act by their labels, as the user reads them (German Z and Y, French A and Q).
 #include <SDL.h>
 
+#include <cctype>
+#include <cstdint>
+
 #include "platform/kit_state.h"
 
 namespace kit {
@@ -63,7 +66,53 @@ UsKey UsKeyAt(SDL_Scancode place) {
   }
 }
 
+// The first character of UTF-8 text, 0 for none or a broken sequence.
+uint32_t FirstCharacter(const char* utf8) {
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+  if (p == nullptr || p[0] == 0) return 0;
+  if (p[0] < 0x80) return p[0];
+  const int extra = p[0] >= 0xF0 ? 3 : p[0] >= 0xE0 ? 2 : p[0] >= 0xC0 ? 1 : -1;
+  if (extra < 0) return 0;
+  uint32_t c = p[0] & (0x3F >> extra);
+  for (int i = 1; i <= extra; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (p[i] & 0x3F);
+  }
+  return c;
+}
+
+// A letter of the Latin script: ASCII, Latin-1 (not its multiplication and division signs) and
+// Latin Extended-A and -B.
+bool LatinLetter(uint32_t c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+  return c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7;
+}
+
 }  // namespace
+
+TypedKeyAction ActOnTypedText(const SDL_Keysym& key, const char* text) {
+  const uint32_t typed = FirstCharacter(text);
+  // The layout active now speaks through the text; the key code may still be that of the layout
+  // the program started on (SDL keeps it after a layout switch). A key labelled in a non-Latin
+  // script acts by its US place unless its text is now a Latin letter; a Latin-labelled key acts
+  // by its US place once its text is in a non-Latin script.
+  const bool byPlace = NonLatinLabel(key.sym)
+                           ? !LatinLetter(typed)
+                           : typed != 0 && NonLatinLabel(static_cast<SDL_Keycode>(typed));
+  if (byPlace) {
+    const SDL_Keysym acting{key.scancode, static_cast<SDL_Keycode>(UsKeyAt(key.scancode).plain),
+                            key.mod, 0};
+    return {true, UsTypedCharacter(acting), VirtualKeyOf(acting)};
+  }
+  // A Latin letter held acts by the letter the layout types now (German Z at the US Y place),
+  // unless a modifier chose another level of the key.
+  int vk = VirtualKeyOf(key);
+  const bool plainLevel = (key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_MODE)) == 0;
+  if (plainLevel && typed < 0x80 && std::isalpha(static_cast<int>(typed))) {
+    vk = std::toupper(static_cast<int>(typed));
+  }
+  return {false, 0, vk};
+}
 
 SDL_Keysym ActingKey(const SDL_Keysym& key) {
   SDL_Keysym acting = key;

@@ -79,8 +79,12 @@ struct KitState {
   uint32_t sdlButtons = 0;  // SDL button mask as of the last mouse event
   uint16_t modifiers = 0;   // SDL modifier state as of the last key event
   std::array<bool, 256> held{};
-  // The last key pressed typed its US character itself: the text its layout sends is dropped.
-  bool dropNextText = false;
+  // The last key pressed, while the text its layout sends with it may still come: how it acts is
+  // decided from that text.
+  bool keyAwaitingText = false;
+  SDL_Keysym keyPressed{};
+  // The virtual-key code each key place holds down, so its release lets go of that same code.
+  std::array<uint8_t, SDL_NUM_SCANCODES> heldByPlace{};
 
   // Timing of presentation and event pumping.
   uint64_t lastPresentMs = 0;
@@ -109,6 +113,15 @@ int VirtualKeyOf(const SDL_Keysym& key);
 // The key as it acts: a key labelled in a non-Latin script (Cyrillic, Greek, ...) acts as the key
 // at its place on a US keyboard (its sym replaced by that key's); every other key is left as it is.
 SDL_Keysym ActingKey(const SDL_Keysym& key);
+// How a key that sent text acts, decided from that text (nullptr or "" when none came): by its
+// place on a US keyboard (the US character is typed, the text dropped) or by its label (the text is
+// typed), and the virtual-key code it holds down.
+struct TypedKeyAction {
+  bool byPlace = false;
+  int usCharacter = 0;  // typed when byPlace (0: the place has none)
+  int heldKey = 0;      // 0: none
+};
+TypedKeyAction ActOnTypedText(const SDL_Keysym& key, const char* text);
 // The character the key at this place types on a US keyboard with these modifiers (Shift, Caps
 // Lock), 0 for a place without one.
 int UsTypedCharacter(const SDL_Keysym& key);
@@ -138,6 +151,25 @@ void PaceFrame();
 // Makes sure SDL's video subsystem is up (once per process; SDL_Quit runs at exit). Without a
 // display to talk to, says so in one line and ends the process.
 void EnsureVideo();
+// Says why in one line on stderr and ends the process with exit code 1, skipping the exit
+// handlers (they would talk to a display that is gone or never came).
+[[noreturn]] void EndWithLine(const std::string& line);
+
+// --- A display that goes away (display_loss.cpp) ---
+// Watches the display about to be opened on this driver ("x11", "wayland"), from before SDL opens
+// it: a broken X connection, or a crash, abort or broken pipe while that display's server is gone,
+// ends the program with "This program lost its display "name" and ends." and exit code 1.
+void WatchDisplay(const std::string& driver, const std::string& name);
+// Whether the server of that display refuses connections (or its socket is missing): false when
+// it answers or cannot be told.
+bool DisplayServerRefuses(const std::string& driver, const std::string& name);
+// Where the lost line goes (stderr, or a copy of it while stderr is set aside).
+void SetDisplayReportFd(int fd);
+// Takes note of the window's Wayland connection, if it has one, for CheckDisplayConnection.
+void NoteWindowConnection(SDL_Window* window);
+// Ends the program with the lost line if the window's Wayland connection broke.
+void CheckDisplayConnection();
+[[noreturn]] void EndDisplayLost();
 // Says in one line that the display offers no OpenGL (with SDL's reason) and ends the process.
 [[noreturn]] void ExitNoOpenGL();
 // Creates (or recreates) the window for the current size and caption; opengl selects an OpenGL

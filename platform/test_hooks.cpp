@@ -38,7 +38,8 @@ void ClearInput() {
   state.mouseX = state.mouseY = state.mouseButtons = 0;
   state.sdlButtons = 0;
   state.modifiers = 0;
-  state.dropNextText = false;
+  state.keyAwaitingText = false;
+  state.heldByPlace.fill(0);
 }
 
 void PumpEvents() { kit::PumpAllEvents(); }

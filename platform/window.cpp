@@ -83,6 +83,7 @@ void CreateWindow(bool opengl) {
     std::fprintf(stderr, "The window cannot be created: %s\n", SDL_GetError());
     std::exit(1);
   }
+  NoteWindowConnection(state.window);
   ++state.windowsCreated;
   state.glWindow = opengl;
   state.lastPresentMs = 0;
@@ -99,7 +100,10 @@ void PresentNow() {
   if (!state.window || state.glWindow) return;
   FloatTrapsMasked masked;
   SDL_Surface* surface = SDL_GetWindowSurface(state.window);
-  if (!surface) return;
+  // Never a blank run: a window that cannot be drawn into ends the program with the reason.
+  if (!surface) {
+    EndWithLine(std::string("This program cannot draw into its window: ") + SDL_GetError());
+  }
   const Page& page = state.pages[state.shownPage];
   const int w = std::min(page.width, surface->w);
   const int h = std::min(page.height, surface->h);

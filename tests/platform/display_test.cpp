@@ -2,6 +2,7 @@
 // chosen on purpose), and a display that cannot be opened, does not answer, or goes away while
 // the program runs ends it with one line and exit code 1. Each case runs in a child process.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -94,6 +95,10 @@ int StartXServer(pid_t& server) {
   server = fork();
   if (server == 0) {
     close(fds[0]);
+    // The server's own complaints (display numbers already taken on a desktop) stay out of the
+    // stderr the test reads the program's line from.
+    const int quiet = open("/dev/null", O_WRONLY);
+    if (quiet >= 0) dup2(quiet, STDERR_FILENO);
     const std::string fd = std::to_string(fds[1]);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
            "tcp", static_cast<char*>(nullptr));

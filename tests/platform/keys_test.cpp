@@ -151,6 +151,51 @@ TEST(KeyMapping, NonLatinLabelsActByTheirUsPlace) {
   }
 }
 
+// After a layout switch SDL keeps reporting the key codes of the layout the program started on,
+// while the text already comes from the new one: the text decides, so that a key acts as it would
+// in a program started on the layout in use.
+TEST(KeyMapping, TheTextALayoutSendsDecidesHowAKeyActs) {
+  struct Case {
+    const char* name;
+    SDL_Scancode place;
+    SDL_Keycode sym;
+    uint16_t mod;
+    const char* text;
+    bool byPlace;
+    int typed;  // the US character typed when by place
+    int held;
+  };
+  const Case cases[] = {
+      {"US start, now Russian: ef at A", SDL_SCANCODE_A, SDLK_a, 0, "\xD1\x84", true, 'a', 65},
+      {"US start, now Russian: Shift", SDL_SCANCODE_A, SDLK_a, KMOD_LSHIFT, "\xD0\xA4", true, 'A',
+       65},
+      {"US start, now Russian: be at the comma", SDL_SCANCODE_COMMA, SDLK_COMMA, 0, "\xD0\xB1",
+       true, ',', 0},
+      {"US start, now German: Z at the US Y place", SDL_SCANCODE_Y, SDLK_y, 0, "z", false, 0, 90},
+      {"US start, now German: Y at the US Z place, Shift", SDL_SCANCODE_Z, SDLK_z, KMOD_LSHIFT, "Y",
+       false, 0, 89},
+      {"Russian start, now US", SDL_SCANCODE_A, 0x444, 0, "a", false, 0, 65},
+      {"Russian start, now German: Z at the US Y place", SDL_SCANCODE_Y, 0x43D, 0, "z", false, 0,
+       90},
+      {"Russian start, now German: u-umlaut", SDL_SCANCODE_LEFTBRACKET, 0x445, 0, "\xC3\xBC", false,
+       0, 0},
+      {"Greek AltGr+rho sends a registered sign", SDL_SCANCODE_R, 0x3C1, KMOD_RALT, "\xC2\xAE",
+       true, 'r', 82},
+      {"Russian, no text (Alt held)", SDL_SCANCODE_A, 0x444, KMOD_LALT, nullptr, true, 'a', 65},
+      {"US, no text (Alt held)", SDL_SCANCODE_A, SDLK_a, KMOD_LALT, nullptr, false, 0, 65},
+      {"French e-acute at 2", SDL_SCANCODE_2, 0xE9, 0, "\xC3\xA9", false, 0, 50},
+      {"AltGr keeps the key's own letter held", SDL_SCANCODE_Q, SDLK_q, KMOD_RALT, "@", false, 0,
+       81},
+  };
+  for (const Case& c : cases) {
+    const kit::TypedKeyAction action =
+        kit::ActOnTypedText(SDL_Keysym{c.place, c.sym, c.mod, 0}, c.text);
+    EXPECT_EQ(action.byPlace, c.byPlace) << c.name;
+    if (c.byPlace) EXPECT_EQ(action.usCharacter, c.typed) << c.name;
+    EXPECT_EQ(action.heldKey, c.held) << c.name;
+  }
+}
+
 TEST(KeyMapping, MouseButtonSets) {
   struct Case {
     uint32_t mask;
@@ -372,6 +417,29 @@ TEST_F(EventTest, KeysOfNonLatinLayoutsActByPlace) {
   testhooks::PumpEvents();
   EXPECT_LT(GetAsyncKeyState('Z'), 0);
   EXPECT_EQ(GetAsyncKeyState('Y'), 0);
+}
+
+// Layouts switched while the program runs: the key codes stay those of the US layout it started
+// on. Russian letters type and hold their US places; German Z and Y type and hold their labels and
+// are let go by place; a Greek AltGr key whose text the programs would take (the registered sign,
+// Latin-1 174) types its US letter only.
+TEST_F(EventTest, KeysActByTheLayoutInUseAfterASwitch) {
+  Key(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A, 0);
+  Text("\xD1\x84");  // ef
+  Key(SDL_KEYDOWN, SDLK_y, SDL_SCANCODE_Y, 0);
+  Text("z");
+  Key(SDL_KEYDOWN, 0x3C1, SDL_SCANCODE_R, KMOD_RALT);  // Greek rho with AltGr
+  Text("\xC2\xAE");
+  testhooks::PumpEvents();
+  EXPECT_EQ(DrainKeys(), (std::vector<int>{'a', 'z', 'r'}));
+  EXPECT_LT(GetAsyncKeyState('A'), 0);
+  EXPECT_LT(GetAsyncKeyState('Z'), 0);
+  EXPECT_EQ(GetAsyncKeyState('Y'), 0);
+  Key(SDL_KEYUP, SDLK_y, SDL_SCANCODE_Y, 0);
+  Key(SDL_KEYUP, SDLK_a, SDL_SCANCODE_A, 0);
+  testhooks::PumpEvents();
+  EXPECT_EQ(GetAsyncKeyState('Z'), 0);
+  EXPECT_EQ(GetAsyncKeyState('A'), 0);
 }
 
 // A full ring takes a key's codes whole or not at all: an extended key's 0 left without its scan
