@@ -28,11 +28,40 @@ int main() { return RunMainRoutine(${P_ROUTINE}, ${kind}); }
   set_property(GLOBAL APPEND PROPERTY ALL_PROGRAMS ${name})
 endfunction()
 
-# add_unit_test(<name> SOURCES <files...> LIBS <libs...> [LABELS <labels...>])
+# Every unit test has a time limit, so that a test that hangs (a read that never returns, a wait
+# for input that never comes) fails with its name instead of holding the whole run until the CI
+# job's limit. The limits only catch hangs: each is more than ten times the longest run seen under
+# the sanitizers with the machine's cores twice over-subscribed (about 65 s for the slowest ordinary
+# tests, about 3 minutes for the long ones), so that no slow run reaches it. At its limit ctest
+# kills the test process with every process below it, death-test children included, and stops
+# reading the test's output, so a leftover process still holding that output cannot keep ctest
+# waiting either.
+set(UNIT_TEST_TIME_LIMIT 900)
+set(LONG_UNIT_TEST_TIME_LIMIT 2400)
+
+# add_unit_test(<name> SOURCES <files...> LIBS <libs...> [LABELS <labels...>]
+#               [LONG_TESTS <Suite.Test patterns...>])
+#
+# Each test in the executable becomes a ctest test of its own, with UNIT_TEST_TIME_LIMIT; the tests
+# matching LONG_TESTS (gtest filter patterns) get LONG_UNIT_TEST_TIME_LIMIT instead.
 function(add_unit_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;LONG_TESTS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen" LABELS "${T_LABELS}")
+  set(properties ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
+  if(T_LABELS)
+    list(APPEND properties LABELS "${T_LABELS}")
+  endif()
+  if(T_LONG_TESTS)
+    string(REPLACE ";" ":" long "${T_LONG_TESTS}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${long}"
+      TEST_LIST ${name}_ordinary_tests
+      PROPERTIES ${properties} TIMEOUT ${UNIT_TEST_TIME_LIMIT})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${long}"
+      TEST_LIST ${name}_long_tests
+      PROPERTIES ${properties} TIMEOUT ${LONG_UNIT_TEST_TIME_LIMIT})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+      PROPERTIES ${properties} TIMEOUT ${UNIT_TEST_TIME_LIMIT})
+  endif()
 endfunction()

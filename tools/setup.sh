@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config clang-format libsdl2-dev libsdl2-ttf-dev fonts-liberation
           libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libegl1 libegl-mesa0
-          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick)
+          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick weston)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -91,6 +91,19 @@ TEST_F(BlobVolumeGl, OnlyEscHeldAtTheEndOfAFrameEnds) {
   EXPECT_EQ(s->field.n, 2);  // the frame that sees Esc is still drawn
 }
 
+// The centres of the band's spheres in a frame of the field, where the frame draws them.
+std::vector<Vec3> BandCentres(BlobVolumeField field) {
+  std::vector<Vec3> centres;
+  VoxelPass(field, [&centres](int x, int y, int z, const RatioColorState&) {
+    centres.push_back({x - kVoxelShift, y - kVoxelShift, z - kVoxelShift});
+  });
+  return centres;
+}
+
+// Every frame of the program, drawn one after another in its own context as a run draws them, is
+// compared with the plain form of the same frame drawn in a fresh context, and leaves OpenGL's
+// culling as its guard chose; the guard may cull only when no band sphere reaches the near plane
+// OpenGL used for the frame.
 TEST_F(BlobVolumeGl, FramesMatchThePlainFormOnBothSidesOfTheCullingGuard) {
   ASSERT_NE(s->sphere.list, 0u);
   testsupport::RandomInputPlan plan;
@@ -103,18 +116,15 @@ TEST_F(BlobVolumeGl, FramesMatchThePlainFormOnBothSidesOfTheCullingGuard) {
     double yaw, pitch, distance;
   };
   // From afar down to among the spheres (distance 8 and 20: the eye inside the grid), the up
-  // vector parallel to the view (pitch 90), and no near plane at all (distances 0 and below).
+  // vector parallel to the view (pitch 90), and no near plane at all (distances 0 and below),
+  // in an order where frames that must not cull follow frames that do.
   std::vector<View> views = {{0, 0, 0, 120},      {0, 35, -20, 80},   {25, 200, 120, 60},
                              {0, 90, 45, 40},     {333, 0, 0, 30},    {-32768, 300, 30, 160},
                              {0, 0, 0, 8},        {25, 45, 30, 20},   {0, 120, -60, 15},
                              {-32000, 10, 10, 5}, {0, 0, 90, 120},    {0, 10, 10, 0},
                              {25, 0, 0, -60},     {32767, 60, 5, 400}};
   // The eye on the centre of a band voxel, inside its sphere: culling would open it up.
-  BlobVolumeField field;
-  Vec3 voxel;
-  VoxelPass(field, [&voxel](int x, int y, int z, const RatioColorState&) {
-    voxel = {x - kVoxelShift, y - kVoxelShift, z - kVoxelShift};
-  });
+  const Vec3 voxel = BandCentres(BlobVolumeField{}).back();
   const double radius = Length(voxel), toDegrees = 180 / std::numbers::pi;
   views.push_back({0, std::atan2(-voxel.x, voxel.z) * toDegrees,
                    std::asin(voxel.y / radius) * toDegrees, radius});
@@ -122,27 +132,100 @@ TEST_F(BlobVolumeGl, FramesMatchThePlainFormOnBothSidesOfTheCullingGuard) {
   SphereList plain = listed;
   plain.list = 0;  // gluSphere for every voxel
   plain.cullWhenSafe = false;
-  int culled = 0, drawnWhole = 0;
-  for (const View& v : views) {
-    SCOPED_TRACE(::testing::Message() << "n " << v.n << " yaw " << v.yaw << " pitch " << v.pitch
-                                      << " distance " << v.distance);
-    s->field.n = v.n;
-    s->camera.yaw = v.yaw;
-    s->camera.pitch = v.pitch;
-    s->camera.distance = v.distance;
-    auto copy = std::make_unique<blob_volume_gl::State>(*s);
-    copy->sphere = plain;
-    ASSERT_TRUE(blob_volume_gl::Frame(*copy));
-    const testhooks::RgbImage expected = testhooks::LastGLFrame();
-    ASSERT_FALSE(copy->backFacesCulled);
-    copy = std::make_unique<blob_volume_gl::State>(*s);
-    ASSERT_TRUE(blob_volume_gl::Frame(*copy));
-    ASSERT_GT(copy->drawn, 500);
-    (copy->backFacesCulled ? culled : drawnWhole) += 1;
-    EXPECT_TRUE(testhooks::LastGLFrame().rgb == expected.rgb);
+  auto prepare = [this](const View& v, const SphereList& sphere) {
+    auto st = std::make_unique<blob_volume_gl::State>(*s);
+    st->field.n = v.n;
+    st->camera.yaw = v.yaw;
+    st->camera.pitch = v.pitch;
+    st->camera.distance = v.distance;
+    st->sphere = sphere;
+    return st;
+  };
+  auto trace = [&views](size_t k) {
+    const View& v = views[k];
+    return ::testing::Message() << "n " << v.n << " yaw " << v.yaw << " pitch " << v.pitch
+                                << " distance " << v.distance;
+  };
+
+  // The program's frames, in its own context.
+  std::vector<testhooks::RgbImage> frames;
+  std::vector<bool> culled;
+  for (size_t k = 0; k < views.size(); ++k) {
+    SCOPED_TRACE(trace(k));
+    auto st = prepare(views[k], listed);
+    ASSERT_TRUE(blob_volume_gl::Frame(*st));
+    ASSERT_GT(st->drawn, 500);
+    frames.push_back(testhooks::LastGLFrame());
+    culled.push_back(st->backFacesCulled);
+    testsupport::ExpectCullingState(st->backFacesCulled);
+    if (st->backFacesCulled) {
+      const testsupport::FrameNearPlane plane = testsupport::ReadFrameNearPlane();
+      EXPECT_TRUE(plane.usable);
+      BlobVolumeField field = s->field;
+      field.n = views[k].n;
+      for (Vec3 centre : BandCentres(field)) {
+        ASSERT_GT(plane.Clearance(centre, blob_volume_gl::kSphereRadius), 0)
+            << "culled with the sphere at " << centre.x << ", " << centre.y << ", " << centre.z
+            << " on the near plane";
+      }
+    }
   }
-  EXPECT_GE(culled, 7);
+
+  // The plain form of each frame, each in a context no frame has drawn in before.
+  int culledFrames = 0, drawnWhole = 0, culledThenWhole = 0;
+  for (size_t k = 0; k < views.size(); ++k) {
+    SCOPED_TRACE(trace(k));
+    testsupport::OpenFreshGLWindow();
+    auto st = prepare(views[k], plain);
+    ASSERT_TRUE(blob_volume_gl::Frame(*st));
+    ASSERT_FALSE(st->backFacesCulled);
+    const testhooks::RgbImage& expected = testhooks::LastGLFrame();
+    ASSERT_EQ(frames[k].rgb.size(), expected.rgb.size());
+    EXPECT_EQ(testsupport::DifferingPixels(frames[k], expected), 0);
+    (culled[k] ? culledFrames : drawnWhole) += 1;
+    culledThenWhole += k > 0 && culled[k - 1] && !culled[k];
+  }
+  EXPECT_GE(culledFrames, 7);
   EXPECT_GE(drawnWhole, 5);
+  // Culling left on from the frame before shows only in a frame that must not cull.
+  EXPECT_GE(culledThenWhole, 3);
+}
+
+// The guard of the band takes the box of every voxel centre the grid has. Over oblique views that
+// bring the near plane onto the grid from every side, the box passes exactly when every voxel's
+// sphere does: its corners decide, whichever of them lies nearest the eye.
+TEST(BandGuard, GridCornersDecideForEveryVoxelInObliqueViews) {
+  const Vec3 lo{-kVoxelShift, -kVoxelShift, -kVoxelShift};
+  const Vec3 hi{kVoxelSize - 1 - kVoxelShift, kVoxelSize - 1 - kVoxelShift,
+                kVoxelSize - 1 - kVoxelShift};
+  const double r = blob_volume_gl::kSphereRadius;
+  OrbitCamera camera;
+  StartOrbitCamera(camera, BlobVolumeGlOrbit);
+  int passed = 0, failed = 0;
+  for (double yaw : {20, 70, 110, 160, 200, 250, 290, 340}) {
+    for (double pitch : {-60, -25, 30, 65, 150}) {
+      for (double distance : {34, 38, 42, 46, 55}) {
+        camera.yaw = yaw;
+        camera.pitch = pitch;
+        camera.distance = distance;
+        const NearPlane plane = OrbitNearPlane(camera);
+        bool every = true;
+        for (int z = 0; z < kVoxelSize && every; ++z) {
+          for (int y = 0; y < kVoxelSize && every; ++y) {
+            for (int x = 0; x < kVoxelSize && every; ++x) {
+              every = SphereBeyondNearPlane(plane,
+                                            {x - kVoxelShift, y - kVoxelShift, z - kVoxelShift}, r);
+            }
+          }
+        }
+        EXPECT_EQ(BoxOfSpheresBeyondNearPlane(plane, lo, hi, r), every)
+            << "yaw " << yaw << " pitch " << pitch << " distance " << distance;
+        (every ? passed : failed) += 1;
+      }
+    }
+  }
+  EXPECT_GE(passed, 20);
+  EXPECT_GE(failed, 20);
 }
 
 class BlobVolumeWire : public ::testing::Test {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -174,6 +177,25 @@ SphereList PlainSpheres(const SphereList& listed) {
   return plain;
 }
 
+struct View {
+  double yaw, pitch, distance;
+};
+
+// The view whose eye stands at the point (in OpenGL coordinates), looking at the target.
+View ViewWithEyeAt(Vec3 eye) {
+  const double distance = Length(eye), toDegrees = 180 / std::numbers::pi;
+  return {std::atan2(-eye.x, eye.z) * toDegrees, std::asin(eye.y / distance) * toDegrees, distance};
+}
+
+// A particle's sphere centre in OpenGL coordinates, where the frame draws it.
+Vec3 DrawnCentre(const FluidParticle<Vec3>& p) {
+  return {p.pos.x - fluid_cube_gl::kWorldShift, p.pos.y, p.pos.z - fluid_cube_gl::kWorldShift};
+}
+
+// Every frame of the program, drawn one after another in its own context as a run draws them, is
+// compared with the plain form of the same frame drawn in a fresh context, and leaves OpenGL's
+// culling as its guard chose. The guard may cull only when no sphere reaches the near plane
+// OpenGL used for the frame, and must when every sphere clears it by far.
 TEST_F(FluidCubeGl, FramesMatchThePlainFormOnBothSidesOfTheCullingGuard) {
   ASSERT_NE(s->sphere.list, 0u);
   // A liquid under way after seeded random input: turned, zoomed, viscosity switched.
@@ -182,61 +204,116 @@ TEST_F(FluidCubeGl, FramesMatchThePlainFormOnBothSidesOfTheCullingGuard) {
   plan.heldKeys = {37, 38, 39, 40};
   testsupport::RunRandomInput(12, 120, plan, [this] { return fluid_cube_gl::Frame(*s); });
   testhooks::ClearInput();
-  struct View {
-    double yaw, pitch, distance;
+  struct Case {
+    View view;
+    int straddler = -1;  // the particle moved onto the near plane straight ahead, if any
   };
   // From afar, at the start distance and close in, to inside the liquid (distance 8 puts the eye
   // among the particles); pitch 90 makes the up vector parallel to the view; distances 0 and
-  // below leave no near plane.
-  const View views[] = {{138, 166, 510}, {0, 0, 510},     {45, 200, 300},  {138, 166, 160},
-                        {90, 30, 250},   {200, -40, 400}, {300, 100, 700}, {138, 166, 1000},
-                        {138, 166, 100}, {10, 20, 60},    {250, 300, 30},  {138, 166, 8},
-                        {0, 90, 200},    {0, 0, 0},       {0, 0, -200},    {138, 166, 20},
-                        {30, 150, 40},   {90, 180, 15},   {0, 89, 230},    {0, 91, 240},
-                        {45, 80, 220}};
+  // below leave no near plane. Oblique views put the near plane across the liquid at a slant.
+  std::vector<Case> cases;
+  for (View v :
+       {View{138, 166, 510}, {0, 0, 510},     {45, 200, 300},   {138, 166, 160}, {90, 30, 250},
+        {200, -40, 400},     {300, 100, 700}, {138, 166, 1000}, {138, 166, 100}, {10, 20, 60},
+        {250, 300, 30},      {138, 166, 8},   {0, 90, 200},     {0, 0, 0},       {0, 0, -200},
+        {138, 166, 20},      {30, 150, 40},   {90, 180, 15},    {0, 89, 230},    {0, 91, 240},
+        {45, 80, 220},       {37, 23, 150},   {-70, 130, 90},   {160, -65, 200}, {215, 48, 120},
+        {305, -20, 180},     {75, 75, 110},   {120, 200, 260}}) {
+    cases.push_back({v});
+  }
+  // The eye among the particles away from the middle of the liquid, a little off a particle so
+  // that it stands between spheres, each view after one that culls.
+  for (int i : {40, 500, 1100, 1650}) {
+    cases.push_back({{138, 166, 510}});
+    cases.push_back({ViewWithEyeAt(DrawnCentre(s->particles[i]) + Vec3{2, 1.5, -2})});
+  }
+  // A particle straddling the near plane straight ahead while all the others lie far beyond it:
+  // culling would open it up, so the guard must keep the back faces, whichever particle it is.
+  for (int i : {0, fluid_cube_gl::kParticles / 2, fluid_cube_gl::kParticles - 1}) {
+    cases.push_back({{138, 166, 510}, i});
+    cases.push_back({{300, 40, 350}});
+    cases.push_back({{200, -40, 400}, i});
+  }
   const SphereList listed = s->sphere;
-  int culled = 0, drawnWhole = 0;
-  for (const View& v : views) {
-    SCOPED_TRACE(::testing::Message()
-                 << "yaw " << v.yaw << " pitch " << v.pitch << " distance " << v.distance);
-    s->camera.yaw = v.yaw;
-    s->camera.pitch = v.pitch;
-    s->camera.distance = v.distance;
-    s->viscosity = !s->viscosity;
-    auto copy = std::make_unique<State>(*s);  // the same state for both forms
-    copy->sphere = PlainSpheres(listed);
-    ASSERT_TRUE(fluid_cube_gl::Frame(*copy));
-    const testhooks::RgbImage expected = testhooks::LastGLFrame();
-    ASSERT_FALSE(copy->backFacesCulled);
-    copy = std::make_unique<State>(*s);
-    ASSERT_TRUE(fluid_cube_gl::Frame(*copy));
-    (copy->backFacesCulled ? culled : drawnWhole) += 1;
-    const testhooks::RgbImage& got = testhooks::LastGLFrame();
-    ASSERT_EQ(got.rgb.size(), expected.rgb.size());
-    EXPECT_TRUE(got.rgb == expected.rgb);
+  auto prepare = [this](const Case& c, size_t k, const SphereList& sphere) {
+    auto st = std::make_unique<State>(*s);
+    st->camera.yaw = c.view.yaw;
+    st->camera.pitch = c.view.pitch;
+    st->camera.distance = c.view.distance;
+    st->viscosity = k % 2 == 0;
+    st->sphere = sphere;
+    if (c.straddler >= 0) {
+      const NearPlane plane = OrbitNearPlane(st->camera);
+      const Vec3 onPlane = plane.eye + plane.zNear * plane.forward;
+      FluidParticle<Vec3>& p = st->particles[c.straddler];
+      p.pos = p.prev = {onPlane.x + fluid_cube_gl::kWorldShift, onPlane.y,
+                        onPlane.z + fluid_cube_gl::kWorldShift};
+      p.vel = p.shift = {};  // it stays where it is put: no move, no neighbours, walls act later
+    }
+    return st;
+  };
+  auto trace = [&cases](size_t k) {
+    const Case& c = cases[k];
+    return ::testing::Message() << "case " << k << ": yaw " << c.view.yaw << " pitch "
+                                << c.view.pitch << " distance " << c.view.distance << " straddler "
+                                << c.straddler;
+  };
+
+  // The program's frames, in its own context.
+  std::vector<testhooks::RgbImage> frames;
+  std::vector<bool> culled;
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(trace(k));
+    auto st = prepare(cases[k], k, listed);
+    ASSERT_TRUE(fluid_cube_gl::Frame(*st));
+    frames.push_back(testhooks::LastGLFrame());
+    culled.push_back(st->backFacesCulled);
+    testsupport::ExpectCullingState(st->backFacesCulled);
+    const testsupport::FrameNearPlane plane = testsupport::ReadFrameNearPlane();
+    double nearest = std::numeric_limits<double>::infinity(), nearestOther = nearest;
+    int nearestIndex = -1;
+    for (int i = 0; i < st->count; ++i) {
+      const double clearance =
+          plane.Clearance(DrawnCentre(st->particles[i]), fluid_cube_gl::kSphereRadius);
+      if (clearance < nearest) {
+        nearest = clearance;
+        nearestIndex = i;
+      }
+      if (i != cases[k].straddler) nearestOther = std::min(nearestOther, clearance);
+    }
+    if (st->backFacesCulled) {
+      EXPECT_TRUE(plane.usable);
+      EXPECT_GT(nearest, 0) << "culled with particle " << nearestIndex << " on the near plane";
+    } else if (plane.usable) {
+      EXPECT_LT(nearest, 0.01 * (st->camera.distance + 250))
+          << "back faces drawn with every sphere far beyond the near plane";
+    }
+    if (cases[k].straddler >= 0) {  // the case is what it claims
+      EXPECT_LT(plane.Clearance(DrawnCentre(st->particles[cases[k].straddler]),
+                                fluid_cube_gl::kSphereRadius),
+                0);
+      EXPECT_GT(nearestOther, 1);
+    }
   }
-  // A particle straddling the near plane straight ahead: culling would open it up, so the guard
-  // must keep the back faces.
-  for (const View& v : {View{138, 166, 510}, View{0, 89, 230}}) {
-    SCOPED_TRACE(::testing::Message() << "particle on the near plane, distance " << v.distance);
-    s->camera.yaw = v.yaw;
-    s->camera.pitch = v.pitch;
-    s->camera.distance = v.distance;
-    const NearPlane plane = OrbitNearPlane(s->camera);
-    const Vec3 onPlane = plane.eye + plane.zNear * plane.forward;
-    s->particles[0].pos = s->particles[0].prev = {onPlane.x + 125, onPlane.y, onPlane.z + 125};
-    s->particles[0].vel = {};
-    auto copy = std::make_unique<State>(*s);
-    copy->sphere = PlainSpheres(listed);
-    ASSERT_TRUE(fluid_cube_gl::Frame(*copy));
-    const testhooks::RgbImage expected = testhooks::LastGLFrame();
-    copy = std::make_unique<State>(*s);
-    ASSERT_TRUE(fluid_cube_gl::Frame(*copy));
-    EXPECT_FALSE(copy->backFacesCulled);
-    EXPECT_TRUE(testhooks::LastGLFrame().rgb == expected.rgb);
+
+  // The plain form of each frame, each in a context no frame has drawn in before.
+  int culledFrames = 0, drawnWhole = 0, culledThenWhole = 0;
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(trace(k));
+    testsupport::OpenFreshGLWindow();
+    auto st = prepare(cases[k], k, PlainSpheres(listed));
+    ASSERT_TRUE(fluid_cube_gl::Frame(*st));
+    ASSERT_FALSE(st->backFacesCulled);
+    const testhooks::RgbImage& expected = testhooks::LastGLFrame();
+    ASSERT_EQ(frames[k].rgb.size(), expected.rgb.size());
+    EXPECT_EQ(testsupport::DifferingPixels(frames[k], expected), 0);
+    (culled[k] ? culledFrames : drawnWhole) += 1;
+    culledThenWhole += k > 0 && culled[k - 1] && !culled[k];
   }
-  EXPECT_GE(culled, 8);
+  EXPECT_GE(culledFrames, 8);
   EXPECT_GE(drawnWhole, 5);  // close in, and the views without a near plane
+  // Culling left on from the frame before shows only in a frame that must not cull.
+  EXPECT_GE(culledThenWhole, 5);
 }
 
 TEST(NearPlaneGuard, OnlySpheresWhollyBeyondTheNearPlaneByTheMarginPass) {

@@ -13,6 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/graph.h"
+#include "platform/kit_state.h"
+
 namespace {
 
 using i64 = int64_t;
@@ -537,6 +540,93 @@ TEST(RasterClip, RandomShapesNeverWritePastThePage) {
   }
   for (int i = kW * kH; i < kW * kH + kTail; ++i)
     ASSERT_EQ(p.pixels[i], kGuard) << "tail slot " << i;
+}
+
+// --- PlotRow ---
+// PlotRow draws into the kit's drawing page: the fixture puts a small page there with a row of
+// guard past its last row, where a write past the page's end would land. A write left of a row
+// lands in the row above and one right of it in the row below; writes before the first row are
+// left to the sanitizer build.
+class PlotRowTest : public ::testing::Test {
+ protected:
+  static constexpr int kW = 6, kH = 4;
+  static constexpr Color kGuard = 77;
+  void SetUp() override {
+    saved = std::move(kit::DrawPage());
+    kit::DrawPage() = GuardedPage();
+  }
+  void TearDown() override { kit::DrawPage() = std::move(saved); }
+  static Page GuardedPage() {
+    Page p = MakePage(kW, kH);
+    p.pixels.resize(kW * (kH + 1), kGuard);
+    return p;
+  }
+  static bool GuardIntact(const Page& p) {
+    return std::count(p.pixels.begin() + kW * kH, p.pixels.end(), kGuard) == kW;
+  }
+  // Colours 1, 2, 3, ... ('a', 'b', 'c', ... in a picture), so that each pixel shows which of the
+  // row's colours reached it.
+  static std::vector<Color> Colours(int count) {
+    std::vector<Color> c(std::max(count, 0));
+    for (size_t i = 0; i < c.size(); ++i) c[i] = static_cast<Color>(i + 1);
+    return c;
+  }
+  Page saved;
+};
+
+TEST_F(PlotRowTest, RowsAcrossEachEdgeKeepExactlyTheirOnPagePixels) {
+  struct Case {
+    const char* what;
+    int x, y, count;
+    Picture picture;
+  };
+  const Picture blank = {"......", "......", "......", "......"};
+  const Case cases[] = {
+      {"across the left edge", -2, 1, 4, {"......", "cd....", "......", "......"}},
+      {"from the left edge", 0, 1, 2, {"......", "ab....", "......", "......"}},
+      {"ending just left of the page", -3, 1, 3, blank},
+      {"across the right edge", 3, 1, 5, {"......", "...abc", "......", "......"}},
+      {"up to the right edge", 2, 2, 4, {"......", "......", "..abcd", "......"}},
+      {"starting just right of the page", 6, 1, 2, blank},
+      {"the top row across both edges", -1, 0, 8, {"bcdefg", "......", "......", "......"}},
+      {"above the top row", 0, -1, 6, blank},
+      {"the last row across both edges", -1, 3, 8, {"......", "......", "......", "bcdefg"}},
+      {"the last row up to its end", 4, 3, 2, {"......", "......", "......", "....ab"}},
+      {"the last row across the right edge", 4, 3, 3, {"......", "......", "......", "....ab"}},
+      {"below the last row", 0, 4, 6, blank},
+      {"no pixels", 2, 1, 0, blank},
+      {"a negative count", 2, 1, -3, blank},
+      {"x + count beyond the int range", INT_MAX - 1, 1, 4, blank},
+      {"far left", INT_MIN, 1, 4, blank},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kit::DrawPage() = GuardedPage();
+    const std::vector<Color> colours = Colours(std::max(c.count, 1));
+    PlotRow(c.x, c.y, colours.data(), c.count);
+    EXPECT_EQ(ToPicture(kit::DrawPage()), c.picture);
+    EXPECT_TRUE(GuardIntact(kit::DrawPage())) << "written past the last row";
+  }
+}
+
+// Every placement near the page, each edge and corner: the same pixels as PlotPixel for each
+// colour in turn, and nothing past the last row.
+TEST_F(PlotRowTest, EveryPlacementNearThePageIsOnePixelAtATime) {
+  for (int count = 0; count <= kW + 4; ++count) {
+    const std::vector<Color> colours = Colours(count);
+    for (int y = -2; y <= kH + 1; ++y) {
+      for (int x = -count - 2; x <= kW + 2; ++x) {
+        SCOPED_TRACE(std::to_string(count) + " pixels from " + std::to_string(x) + "," +
+                     std::to_string(y));
+        kit::DrawPage() = GuardedPage();
+        PlotRow(x, y, colours.data(), count);
+        Page expected = GuardedPage();
+        for (int i = 0; i < count; ++i) RasterPixel(expected, x + i, y, colours[i]);
+        ASSERT_EQ(ToPicture(kit::DrawPage()), ToPicture(expected));
+        ASSERT_TRUE(GuardIntact(kit::DrawPage())) << "written past the last row";
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -109,19 +110,33 @@ TEST(StillWaterPictureFile, FuzzedHeadersStayInsideTheBlock) {
   RecordProperty("inputs", runs);
 }
 
+// Each test works in a folder of its own under the temporary folder, removed afterwards. A
+// threadsafe death test's child is a fresh run of this program that sets the fixture up again and
+// ends inside the death test, never reaching TearDown: it finds its parent's folder in the
+// environment and makes its own inside it, so the parent's TearDown removes both.
 class PictureDir : public ::testing::Test {
  protected:
+  static constexpr const char* kParentDir = "STILL_WATER_TEST_DIR";
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("still_water_" + std::to_string(getpid()));
+    const char* parent = std::getenv(kParentDir);
+    const std::filesystem::path base =
+        parent != nullptr ? std::filesystem::path(parent) : std::filesystem::temp_directory_path();
+    dir = base / ("still_water_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
+    if (parent == nullptr) {
+      setenv(kParentDir, dir.c_str(), 1);
+      ownsVariable = true;
+    }
     old = std::filesystem::current_path();
     std::filesystem::current_path(dir);
   }
   void TearDown() override {
     std::filesystem::current_path(old);
     std::filesystem::remove_all(dir);
+    if (ownsVariable) unsetenv(kParentDir);
   }
   std::filesystem::path dir, old;
+  bool ownsVariable = false;
 };
 
 TEST_F(PictureDir, LoadFailures) {
