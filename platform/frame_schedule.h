@@ -29,4 +29,20 @@ inline uint64_t NextPresentTime(FrameSchedule& schedule, uint64_t nowUs,
   return nowUs > due ? nowUs : due;
 }
 
+// For presents that never wait (a page drawn straight onto the shown page, presented while the
+// program pauses or waits for a key): whether one is due at nowUs on the same schedule; if so, the
+// schedule moves on as for a present made then.
+inline bool TakeDuePresent(FrameSchedule& schedule, uint64_t nowUs,
+                           uint64_t intervalUs = kFrameIntervalUs) {
+  if (schedule.started && nowUs < schedule.deadlineUs + intervalUs) return false;
+  NextPresentTime(schedule, nowUs, intervalUs);
+  return true;
+}
+
+// When the next such present falls due (at once when none was made yet).
+inline uint64_t NextDuePresent(const FrameSchedule& schedule, uint64_t nowUs,
+                               uint64_t intervalUs = kFrameIntervalUs) {
+  return schedule.started ? schedule.deadlineUs + intervalUs : nowUs;
+}
+
 }  // namespace kit

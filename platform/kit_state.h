@@ -87,7 +87,6 @@ struct KitState {
   std::array<uint8_t, SDL_NUM_SCANCODES> heldByPlace{};
 
   // Timing of presentation and event pumping.
-  uint64_t lastPresentMs = 0;
   uint64_t lastPumpMs = 0;
   // Frame pacing of page flips and OpenGL presents (restarted by OpenGraphWindow).
   FrameSchedule frames;
@@ -137,8 +136,8 @@ void PumpIfDue();      // processes events at most once a millisecond; also pres
 
 // --- Presentation ---
 uint64_t NowMs();
-// Presents the shown page (software window) if it changed and the last presentation is at least
-// kPresentIntervalMs old. Does nothing in test mode or for an OpenGL window.
+// Presents the shown page (software window) if it changed and a present is due on the frame
+// schedule (frame_schedule.h). Does nothing in test mode or for an OpenGL window.
 void PresentIfDue();
 void PresentNow();  // presents the shown page unconditionally (software window, not in test mode)
 uint64_t NowUs();

@@ -87,7 +87,6 @@ void CreateWindow(bool opengl) {
   NoteWindowConnection(state.window);
   ++state.windowsCreated;
   state.glWindow = opengl;
-  state.lastPresentMs = 0;
 }
 
 void EnsureWindow() {
@@ -156,12 +155,11 @@ void PresentNow() {
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   SDL_UpdateWindowSurface(state.window);
   state.shownDirty = false;
-  state.lastPresentMs = NowMs();
 }
 
 void PresentIfDue() {
   if (state.testMode || !state.window || state.glWindow || !state.shownDirty) return;
-  if (NowMs() - state.lastPresentMs < kPresentIntervalMs) return;
+  if (!TakeDuePresent(state.frames, NowUs())) return;
   PresentNow();
 }
 
@@ -301,12 +299,16 @@ void PauseMs(int milliseconds) {
     if (state.pauseHook) state.pauseHook(milliseconds);
     return;
   }
-  const uint64_t deadline = kit::NowMs() + static_cast<uint64_t>(std::max(milliseconds, 0));
+  const uint64_t deadline = kit::NowUs() + 1000 * static_cast<uint64_t>(std::max(milliseconds, 0));
   for (;;) {
     kit::PumpAllEvents();
     kit::PresentIfDue();
-    const uint64_t now = kit::NowMs();
+    const uint64_t now = kit::NowUs();
     if (now >= deadline) break;
-    SDL_Delay(static_cast<uint32_t>(std::min<uint64_t>(deadline - now, kit::kPresentIntervalMs)));
+    // Wake for the end of the pause, or for the shown page's next present if that comes first.
+    uint64_t wake = std::min(deadline, now + kit::kFrameIntervalUs);
+    if (state.shownDirty)
+      wake = std::min(wake, std::max(now, kit::NextDuePresent(state.frames, now)));
+    std::this_thread::sleep_for(std::chrono::microseconds(std::max<uint64_t>(wake - now, 100)));
   }
 }

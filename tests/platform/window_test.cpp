@@ -215,6 +215,31 @@ TEST(FrameSchedule, MeanPeriodAndSlowFrames) {
   }
 }
 
+// A page drawn straight onto the shown page is presented during the program's pauses, on the same
+// schedule as page flips: a program pausing 4 ms (or 4.3 ms) between frames shows exactly 60
+// frames a second, and one pausing 20 ms shows a frame each pause, at its own rate.
+TEST(FrameSchedule, PresentsDuringPausesKeepTheSchedule) {
+  constexpr uint64_t I = kit::kFrameIntervalUs;
+  for (uint64_t pause : {4000ull, 4300ull, 20000ull}) {
+    kit::FrameSchedule schedule;
+    int presents = 0;
+    uint64_t first = 0, last = 0;
+    for (uint64_t now = 1000; now < 1000 + 10'000'000; now += pause) {
+      if (!kit::TakeDuePresent(schedule, now)) continue;
+      if (presents++ == 0) first = now;
+      last = now;
+      EXPECT_GE(kit::NextDuePresent(schedule, now), now + 1) << "pause " << pause;
+    }
+    if (pause < I) {
+      EXPECT_EQ(presents, 600) << "pause " << pause;
+      EXPECT_LT(last - first, 600 * I) << "pause " << pause;
+      EXPECT_GE(last - first, 599 * I) << "pause " << pause;
+    } else {
+      EXPECT_EQ(presents, 500) << "a present every pause";
+    }
+  }
+}
+
 // Page flips in a real (offscreen) window, out of test mode. Only lower bounds on the clock: a
 // busy machine may make any frame late. Flips keep to the schedule, showing the page already
 // shown is no flip, FRAME_PACING=off and test mode leave the schedule alone.
