@@ -161,7 +161,8 @@ TEST(Display, LostWhileRunningEndsWithALine) {
 // Why a display could not be opened, as the display libraries tell it, in the program's one line
 // (their own lines kept out of it): every display tried is named.
 TEST(Display, CannotOpenSaysWhyForEachDisplayTried) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The children are forked, not started afresh: they must not make folders of their own above.
+  GTEST_FLAG_SET(death_test_style, "fast");
   const int n = FreeDisplayNumber();
   ASSERT_GE(n, 0);
   const std::string x = XDisplayName(n);
