@@ -152,7 +152,8 @@ bool StartDriver(const std::string& driver) {
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
-// The same, ending the process with a line if the display has not answered within the limit.
+// The same for a display, watched from before it is opened (display_loss.cpp), ending the process
+// with a line if it has not answered within the limit.
 bool StartDriverWithin(const std::string& driver, const std::string& name) {
   std::mutex mutex;
   std::condition_variable answered;
@@ -166,6 +167,9 @@ bool StartDriverWithin(const std::string& driver, const std::string& name) {
                   "\": it did not answer within " + limit + ".");
     }
   });
+  // Inside the limit: watching a display by host name asks the name service, which may not answer
+  // either.
+  WatchDisplay(driver, name);
   const bool started = StartDriver(driver);
   {
     std::lock_guard<std::mutex> lock(mutex);
@@ -207,7 +211,6 @@ void EnsureVideo() {
     // The offscreen and dummy drivers, and others chosen on purpose, have no display to watch or
     // to wait for (and a loaded test machine must not be taken for a silent display).
     const bool display = driver == "x11" || driver == "wayland";
-    if (display) WatchDisplay(driver, name);
     const SetAsideOutput aside = SetAsideStderr();
     const bool ok = display ? StartDriverWithin(driver, name) : StartDriver(driver);
     const std::string libraryText = TakeBackStderr(aside);
