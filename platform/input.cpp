@@ -245,6 +245,7 @@ void KeepPointerIfOver(int x, int y) {
 }
 // Holds a key's virtual-key code down (or moves its hold to another code), remembering it by place.
 void Hold(SDL_Scancode place, int vk) {
+  if (place < 0 || place >= SDL_NUM_SCANCODES) return;  // only a made-up event carries one
   const int before = state.heldByPlace[place];
   if (before == vk) return;
   if (before != 0) state.held[before] = false;
