@@ -227,6 +227,4 @@ void CheckDisplayConnection() {
   }
 }
 
-void EndDisplayLost() { WriteLostLineAndEnd(); }
-
 }  // namespace kit

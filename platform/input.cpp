@@ -286,12 +286,8 @@ void HandleEvent(const SDL_Event& e) {
     }
     case SDL_KEYUP: {
       state.modifiers = e.key.keysym.mod;
+      // Lets go of what the place held when pressed: whatever the layout or NumLock say now.
       Hold(e.key.keysym.scancode, 0);
-      SDL_Keysym key = ActingKey(e.key.keysym);
-      if (const int vk = VirtualKeyOf(key)) state.held[vk] = false;
-      // A keypad key let go after NumLock was switched on releases its navigation code too.
-      key.mod &= ~KMOD_NUM;
-      if (const int vk = VirtualKeyOf(key)) state.held[vk] = false;
       break;
     }
     case SDL_TEXTINPUT:
@@ -363,13 +359,13 @@ void PumpIfDue() {
 void WaitForInput() {
   EnsureWindow();
   if (!state.window) {
-    SDL_Delay(static_cast<uint32_t>(kPresentIntervalMs));
+    SDL_Delay(static_cast<uint32_t>(kKeyWaitSliceMs));
     return;
   }
   {
     FloatTrapsMasked masked;
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(kPresentIntervalMs))) HandleEvent(e);
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(kKeyWaitSliceMs))) HandleEvent(e);
   }
   PumpAllEvents();
   PresentIfDue();

@@ -20,7 +20,8 @@ namespace kit {
 constexpr int kPageCount = 4;
 constexpr int kKeyRingCapacity =
     1024;  // codes beyond it are dropped, as a full keyboard buffer would
-constexpr uint64_t kPresentIntervalMs = 16;  // how often drawing on the shown page is presented
+// How long a wait for a key blocks at a time before it presents the shown page if due.
+constexpr uint64_t kKeyWaitSliceMs = 16;
 
 // The key codes typed but not yet read, oldest first.
 struct KeyRing {
@@ -168,7 +169,6 @@ void SetDisplayReportFd(int fd);
 void NoteWindowConnection(SDL_Window* window);
 // Ends the program with the lost line if the window's Wayland connection broke.
 void CheckDisplayConnection();
-[[noreturn]] void EndDisplayLost();
 // Says in one line that the display offers no OpenGL (with SDL's reason) and ends the process.
 [[noreturn]] void ExitNoOpenGL();
 // Creates (or recreates) the window for the current size and caption; opengl selects an OpenGL

@@ -172,23 +172,19 @@ TEST_F(BlobVolumeGl, FramesMatchThePlainFormOnBothSidesOfTheCullingGuard) {
   }
 
   // The plain form of each frame, each in a context no frame has drawn in before.
-  int culledFrames = 0, drawnWhole = 0, culledThenWhole = 0;
   for (size_t k = 0; k < views.size(); ++k) {
     SCOPED_TRACE(trace(k));
     testsupport::OpenFreshGLWindow();
     auto st = prepare(views[k], plain);
     ASSERT_TRUE(blob_volume_gl::Frame(*st));
     ASSERT_FALSE(st->backFacesCulled);
-    const testhooks::RgbImage& expected = testhooks::LastGLFrame();
-    ASSERT_EQ(frames[k].rgb.size(), expected.rgb.size());
-    EXPECT_EQ(testsupport::DifferingPixels(frames[k], expected), 0);
-    (culled[k] ? culledFrames : drawnWhole) += 1;
-    culledThenWhole += k > 0 && culled[k - 1] && !culled[k];
+    testsupport::ExpectSameFrame(frames[k], testhooks::LastGLFrame());
   }
-  EXPECT_GE(culledFrames, 7);
-  EXPECT_GE(drawnWhole, 5);
+  const testsupport::CullingTally tally = testsupport::TallyCulling(culled);
+  EXPECT_GE(tally.culled, 7);
+  EXPECT_GE(tally.whole, 5);
   // Culling left on from the frame before shows only in a frame that must not cull.
-  EXPECT_GE(culledThenWhole, 3);
+  EXPECT_GE(tally.culledThenWhole, 3);
 }
 
 // The guard of the band takes the box of every voxel centre the grid has. Over oblique views that

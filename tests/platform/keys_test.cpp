@@ -191,7 +191,9 @@ TEST(KeyMapping, TheTextALayoutSendsDecidesHowAKeyActs) {
     const kit::TypedKeyAction action =
         kit::ActOnTypedText(SDL_Keysym{c.place, c.sym, c.mod, 0}, c.text);
     EXPECT_EQ(action.byPlace, c.byPlace) << c.name;
-    if (c.byPlace) EXPECT_EQ(action.usCharacter, c.typed) << c.name;
+    if (c.byPlace) {
+      EXPECT_EQ(action.usCharacter, c.typed) << c.name;
+    }
     EXPECT_EQ(action.heldKey, c.held) << c.name;
   }
 }

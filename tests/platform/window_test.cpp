@@ -145,7 +145,7 @@ TEST(Presentation, ShownPageReachesTheWindowSurfaceInBothModes) {
     SetBackColor(ColorFromRGB(0, 0, 255));
     ClearWindow();
     PlotPixel(7, 9, ColorFromRGB(255, 255, 0));
-    PauseMs(kit::kPresentIntervalMs + 5);
+    PauseMs(21);  // the first present is due at once
     SDL_Surface* s = SDL_GetWindowSurface(kit::state.window);
     ASSERT_NE(s, nullptr);
     auto rgbAt = [&](int x, int y) {

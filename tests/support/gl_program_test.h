@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gl_api.h"
 #include "platform/graph.h"
@@ -99,6 +100,29 @@ inline int DifferingPixels(const testhooks::RgbImage& a, const testhooks::RgbIma
     n += a.rgb[k] != b.rgb[k] || a.rgb[k + 1] != b.rgb[k + 1] || a.rgb[k + 2] != b.rgb[k + 2];
   }
   return n;
+}
+
+// Expects a program frame to match its plain form pixel for pixel.
+inline void ExpectSameFrame(const testhooks::RgbImage& frame, const testhooks::RgbImage& plain) {
+  ASSERT_EQ(frame.rgb.size(), plain.rgb.size());
+  EXPECT_EQ(DifferingPixels(frame, plain), 0);
+}
+
+// How a sequence of frames chose: culled, drawn whole, and drawn whole right after a frame that
+// culled (the only frames where culling left on from the frame before would show).
+struct CullingTally {
+  int culled = 0;
+  int whole = 0;
+  int culledThenWhole = 0;
+};
+
+inline CullingTally TallyCulling(const std::vector<bool>& culled) {
+  CullingTally tally;
+  for (size_t k = 0; k < culled.size(); ++k) {
+    (culled[k] ? tally.culled : tally.whole) += 1;
+    tally.culledThenWhole += k > 0 && culled[k - 1] && !culled[k];
+  }
+  return tally;
 }
 
 }  // namespace testsupport
