@@ -2,19 +2,13 @@
 // SDL's invisible fallback, and when it cannot be opened, one line that names what was tried and
 // what the display libraries said.
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/fp_env.h"
@@ -23,13 +17,14 @@
 namespace kit {
 namespace {
 
-// A display that answers nothing (a forwarding whose far end hangs, a host that drops packets)
-// would hold the connection attempt for minutes.
-constexpr auto kDisplayAnswerLimit = std::chrono::milliseconds(2500);
-
 std::string EnvValue(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
+}
+
+std::string Lowercase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
 }
 
 std::vector<std::string> SplitList(const std::string& list) {
@@ -51,46 +46,6 @@ std::string DisplayNameFor(const std::string& driver) {
     return name.empty() ? "wayland-0" : name;  // libwayland's own default
   }
   return driver;
-}
-
-// What the display libraries write to stderr while a driver starts (libX11's refusals, libwayland's
-// complaints) is set aside: it becomes part of the program's one line if the driver fails, and is
-// passed on unchanged if it starts.
-struct SetAsideOutput {
-  int saved = -1;    // the real stderr
-  int capture = -1;  // where stderr goes meanwhile
-};
-
-SetAsideOutput SetAsideStderr() {
-  std::fflush(stderr);
-  SetAsideOutput aside;
-  aside.capture = memfd_create("display-library-output", MFD_CLOEXEC);
-  if (aside.capture < 0) return aside;
-  aside.saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-  if (aside.saved < 0 || dup2(aside.capture, STDERR_FILENO) < 0) {
-    close(aside.capture);
-    if (aside.saved >= 0) close(aside.saved);
-    return {};
-  }
-  SetDisplayReportFd(aside.saved);
-  return aside;
-}
-
-std::string TakeBackStderr(SetAsideOutput aside) {
-  if (aside.capture < 0) return "";
-  std::fflush(stderr);
-  dup2(aside.saved, STDERR_FILENO);
-  SetDisplayReportFd(STDERR_FILENO);
-  close(aside.saved);
-  std::string text;
-  char buffer[512];
-  lseek(aside.capture, 0, SEEK_SET);
-  for (ssize_t n; (n = read(aside.capture, buffer, sizeof buffer)) > 0;) {
-    text.append(buffer, static_cast<size_t>(n));
-    if (text.size() > 4096) break;  // enough to say why
-  }
-  close(aside.capture);
-  return text;
 }
 
 // The libraries' lines as one clause: each distinct line once, without the libraries' own
@@ -123,10 +78,12 @@ bool Mentions(const std::string& text, const char* word) {
   return text.find(word) != std::string::npos;
 }
 
-// Why a driver could not open its display, for the one line.
+// Why a driver could not open its display, for the one line: the display libraries' words, else
+// what the connection showed.
 std::string WhyNotOpened(const std::string& driver, const std::string& name,
-                         const std::string& libraryText, const std::string& sdlError) {
+                         const std::string& libraryText, ConnectionSeen seen) {
   const std::string words = LibraryWords(libraryText);
+  const std::string sdlError = SDL_GetError();
   if (driver == "x11") {
     if (name.empty()) return "X11: DISPLAY is not set";
     if (Mentions(words, "uthoriz") || Mentions(words, "MIT-MAGIC") ||
@@ -134,12 +91,14 @@ std::string WhyNotOpened(const std::string& driver, const std::string& name,
       return "X11: the server refused authorisation: " + words;
     }
     if (!words.empty()) return "X11: " + words;
-    if (DisplayServerRefuses(driver, name)) return "X11: no X server is running there";
+    if (seen == ConnectionSeen::Refused) return "X11: no X server is running there";
+    // Closed before the handshake was done (a server on its way out still takes connections).
+    if (seen == ConnectionSeen::Ended) return "X11: the display closed the connection";
     return "X11: " + sdlError;
   }
   if (driver == "wayland") {
     if (!words.empty()) return "Wayland: " + words;
-    if (DisplayServerRefuses(driver, name)) return "Wayland: no compositor is running there";
+    if (seen == ConnectionSeen::Refused) return "Wayland: no compositor is running there";
     return "Wayland: " + sdlError;
   }
   return words.empty() ? sdlError : words;
@@ -150,34 +109,6 @@ std::string WhyNotOpened(const std::string& driver, const std::string& name,
 bool StartDriver(const std::string& driver) {
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-}
-
-// The same for a display, watched from before it is opened (display_loss.cpp), ending the process
-// with a line if it has not answered within the limit.
-bool StartDriverWithin(const std::string& driver, const std::string& name) {
-  std::mutex mutex;
-  std::condition_variable answered;
-  bool done = false;
-  std::thread watchdog([&] {
-    std::unique_lock<std::mutex> lock(mutex);
-    if (!answered.wait_for(lock, kDisplayAnswerLimit, [&] { return done; })) {
-      char limit[32];
-      std::snprintf(limit, sizeof limit, "%.1f s", kDisplayAnswerLimit.count() / 1000.0);
-      EndWithLine("This program cannot open the display \"" + name +
-                  "\": it did not answer within " + limit + ".");
-    }
-  });
-  // Inside the limit: watching a display by host name asks the name service, which may not answer
-  // either.
-  WatchDisplay(driver, name);
-  const bool started = StartDriver(driver);
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    done = true;
-  }
-  answered.notify_one();
-  watchdog.join();
-  return started;
 }
 
 // The drivers to try, in order: those SDL_VIDEODRIVER names, else those of the displays the
@@ -195,7 +126,8 @@ std::vector<std::string> DriversToTry(const std::string& chosen) {
 void EnsureVideo() {
   static bool started = false;
   if (started) return;
-  const std::vector<std::string> drivers = DriversToTry(EnvValue("SDL_VIDEODRIVER"));
+  // SDL takes driver names in any case.
+  const std::vector<std::string> drivers = DriversToTry(Lowercase(EnvValue("SDL_VIDEODRIVER")));
   if (drivers.empty()) {
     EndWithLine(
         "This program needs a graphical display: neither DISPLAY nor WAYLAND_DISPLAY is set.");
@@ -208,23 +140,26 @@ void EnsureVideo() {
   std::string failures;
   for (const std::string& driver : drivers) {
     const std::string name = DisplayNameFor(driver);
-    // The offscreen and dummy drivers, and others chosen on purpose, have no display to watch or
-    // to wait for (and a loaded test machine must not be taken for a silent display).
+    // The offscreen and dummy drivers, and others chosen on purpose, have no display to watch.
     const bool display = driver == "x11" || driver == "wayland";
-    const SetAsideOutput aside = SetAsideStderr();
-    const bool ok = display ? StartDriverWithin(driver, name) : StartDriver(driver);
-    const std::string libraryText = TakeBackStderr(aside);
+    if (display) WatchDisplay(driver, name, failures);
+    SetAsideLibraryOutput();
+    const bool ok = StartDriver(driver);
+    std::string libraryText;
+    PassOnLibraryOutput(&libraryText);
     if (ok) {
-      if (!libraryText.empty()) std::fputs(libraryText.c_str(), stderr);
+      if (display) KeepWatchingDisplay();
       failures.clear();
       break;
     }
-    if (!display) {
-      EndWithLine("This program cannot start its video driver \"" + driver +
-                  "\": " + WhyNotOpened(driver, name, libraryText, SDL_GetError()));
-    }
+    const ConnectionSeen seen = display ? StopWatchingDisplay() : ConnectionSeen::Never;
+    // A compositor that went away after taking the connection: lost, not refused.
+    if (driver == "wayland" && seen == ConnectionSeen::Ended) EndWithLostLine();
+    const std::string why = WhyNotOpened(driver, name, libraryText, seen);
+    if (!display)
+      EndWithLine("This program cannot start its video driver \"" + driver + "\": " + why);
     failures += (failures.empty() ? "This program cannot open the display \"" : " nor \"") + name +
-                "\" (" + WhyNotOpened(driver, name, libraryText, SDL_GetError()) + ")";
+                "\" (" + why + ")";
   }
   if (!failures.empty()) EndWithLine(failures + ".");
   // On X the window surface without a renderer behind it is the fastest way to show a page. A
@@ -233,6 +168,7 @@ void EnsureVideo() {
   const std::string driver = SDL_GetCurrentVideoDriver();
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, driver == "wayland" ? "1" : "0");
   std::atexit([] {
+    StopWatchingBeforeQuit();
     FloatTrapsMasked quitMasked;
     SDL_Quit();
   });

@@ -115,6 +115,7 @@ void SetRefreshMode(int mode) {
   if (!state.testMode) {
     FloatTrapsMasked masked;
     SDL_GL_SwapWindow(state.window);
+    kit::FirstFrameShown();
   }
   kit::PumpIfDue();
 }

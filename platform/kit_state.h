@@ -152,22 +152,44 @@ void PaceFrame();
 // display to talk to, says so in one line and ends the process.
 void EnsureVideo();
 // Says why in one line on stderr and ends the process with exit code 1, skipping the exit
-// handlers (they would talk to a display that is gone or never came).
+// handlers (they would talk to a display that is gone or never came). When the display's
+// connection has ended, the line says that instead: it is the reason.
 [[noreturn]] void EndWithLine(const std::string& line);
 
-// --- A display that goes away (display_loss.cpp) ---
-// Watches the display about to be opened on this driver ("x11", "wayland"), from before SDL opens
-// it: a broken X connection, or a crash, abort or broken pipe while that display's server is gone,
-// ends the program with "This program lost its display "name" and ends." and exit code 1.
-void WatchDisplay(const std::string& driver, const std::string& name);
-// Whether the server of that display refuses connections (or its socket is missing): false when
-// it answers or cannot be told.
-bool DisplayServerRefuses(const std::string& driver, const std::string& name);
-// Where the lost line goes (stderr, or a copy of it while stderr is set aside).
-void SetDisplayReportFd(int fd);
+// --- What the display libraries write while a driver starts (library_output.cpp) ---
+// Sets stderr aside, so that their words can become the reason in the program's line.
+void SetAsideLibraryOutput();
+// Passes what was set aside on to stderr, whole and in order, and gives stderr back; appends it to
+// text when given. Async-signal-safe; does nothing when nothing is set aside.
+void PassOnLibraryOutput(std::string* text);
+// Where the program's own lines go: stderr, or the real stderr while it is set aside.
+int ReportFd();
+void WriteReport(const std::string& text);
+
+// --- The display's connection (display_watch.cpp) ---
+// Watches the display this driver ("x11", "wayland") is about to open, from its first connection
+// on: a connection that ends ends the program with "This program lost its display "name" and
+// ends."; a wait on it with nothing arriving for the silence limit, while the program starts, ends
+// it with the cannot-open line (earlierFailures: that line's part naming the displays tried
+// before). Crashes, aborts and broken pipes on an ended connection give the lost line too.
+void WatchDisplay(const std::string& driver, const std::string& name,
+                  const std::string& earlierFailures);
+// What became of the connection to a display whose driver did not start; the watch is dropped.
+enum class ConnectionSeen { Never, Refused, Made, Ended };
+ConnectionSeen StopWatchingDisplay();
+// The driver started: its connection is watched for as long as the program runs.
+void KeepWatchingDisplay();
+// Before SDL closes the display at exit.
+void StopWatchingBeforeQuit();
+// A window is being made: waits on the display count as awaiting its answer until its first frame
+// is shown.
+void AwaitFirstFrame();
+void FirstFrameShown();
+[[noreturn]] void EndWithLostLine();
 // Takes note of the window's Wayland connection, if it has one, for CheckDisplayConnection.
 void NoteWindowConnection(SDL_Window* window);
-// Ends the program with the lost line if the window's Wayland connection broke.
+// Ends the program with the lost line if the compositor reported an error on the window's
+// connection.
 void CheckDisplayConnection();
 // Says in one line that the display offers no OpenGL (with SDL's reason) and ends the process.
 [[noreturn]] void ExitNoOpenGL();

@@ -43,9 +43,8 @@ void PaceFrame() {
 }
 
 void ExitNoOpenGL() {
-  std::fprintf(stderr, "This program needs OpenGL, and the display offers none: %s\n",
-               SDL_GetError());
-  std::exit(1);
+  EndWithLine(std::string("This program needs OpenGL, and the display offers none: ") +
+              SDL_GetError());
 }
 
 void DestroyGLContext() {
@@ -77,12 +76,12 @@ void CreateWindow(bool opengl) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     flags |= SDL_WINDOW_OPENGL;
   }
+  AwaitFirstFrame();
   state.window = SDL_CreateWindow(state.caption.c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, state.width, state.height, flags);
   if (!state.window) {
     if (opengl) ExitNoOpenGL();
-    std::fprintf(stderr, "The window cannot be created: %s\n", SDL_GetError());
-    std::exit(1);
+    EndWithLine(std::string("The window cannot be created: ") + SDL_GetError());
   }
   NoteWindowConnection(state.window);
   ++state.windowsCreated;
@@ -154,6 +153,7 @@ void PresentNow() {
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   SDL_UpdateWindowSurface(state.window);
+  FirstFrameShown();
   state.shownDirty = false;
 }
 
