@@ -29,6 +29,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/kit_state.h"
 
@@ -44,13 +45,20 @@ struct DisplayAddress {
   int port = 0;
 };
 
+// A connection to the display as the libraries know it, and our own copy of it, which stays open
+// for as long as we ask about its state.
+struct Connection {
+  std::atomic<int> libraryFd{-1};
+  std::atomic<int> ownFd{-1};
+};
+// SDL's X11 driver opens two connections (the second for requests made from other threads).
+constexpr int kMaxConnections = 4;
+
 struct Watch {
   DisplayAddress address;
   std::atomic<bool> expectingConnection{false};
-  // The connection as the libraries know it (-1 before it is made), and our own copy of it, which
-  // stays open for as long as we ask about its state.
-  std::atomic<int> libraryFd{-1};
-  std::atomic<int> ownFd{-1};
+  Connection connections[kMaxConnections];
+  std::atomic<int> connectionCount{0};
   int refusedError = 0;  // why the last connection attempt was turned away, 0 if none was
   // Waits on the display count as awaiting its answer until the window shows its first frame.
   std::atomic<bool> awaitingFirstFrame{false};
@@ -129,12 +137,16 @@ bool IsDisplayAddress(const sockaddr* address, socklen_t length) {
   return false;
 }
 
-// Async-signal-safe: whether the peer closed the connection, or it broke.
+bool HungUp(const pollfd& state) { return (state.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0; }
+
+// Async-signal-safe: whether the peer closed a connection, or it broke.
 bool ConnectionHungUp() {
-  const int fd = watch.ownFd.load();
-  if (fd < 0) return false;
-  pollfd state{fd, POLLRDHUP, 0};
-  return RealPoll()(&state, 1, 0) == 1 && (state.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
+  for (const Connection& c : watch.connections) {
+    const int fd = c.ownFd.load();
+    pollfd state{fd, POLLRDHUP, 0};
+    if (fd >= 0 && RealPoll()(&state, 1, 0) == 1 && HungUp(state)) return true;
+  }
+  return false;
 }
 
 // Async-signal-safe. The first of the threads (or handlers) that end the program says why; any
@@ -159,10 +171,11 @@ void ClaimTheEnd() {
 // Whether a poll waits on the display for as long as it takes: a library awaiting its answer.
 bool WaitsOnDisplayForEver(const pollfd* fds, nfds_t count, bool forEver) {
   if (!forEver || !watch.awaitingFirstFrame.load(std::memory_order_relaxed)) return false;
-  const int display = watch.libraryFd.load(std::memory_order_relaxed);
-  if (display < 0) return false;
-  for (nfds_t i = 0; i < count; ++i) {
-    if (fds[i].fd == display) return true;
+  for (const Connection& c : watch.connections) {
+    const int display = c.libraryFd.load(std::memory_order_relaxed);
+    for (nfds_t i = 0; display >= 0 && i < count; ++i) {
+      if (fds[i].fd == display) return true;
+    }
   }
   return false;
 }
@@ -231,10 +244,20 @@ void StopHangUpWatcher() {
   watch.wakeWatcher[0] = watch.wakeWatcher[1] = -1;
 }
 
-void ForgetConnection() {
-  watch.libraryFd.store(-1);
-  const int own = watch.ownFd.exchange(-1);
-  if (own >= 0) close(own);
+void ForgetConnections() {
+  watch.connectionCount.store(0);
+  for (Connection& c : watch.connections) {
+    c.libraryFd.store(-1);
+    const int own = c.ownFd.exchange(-1);
+    if (own >= 0) close(own);
+  }
+}
+
+void NoteConnection(int fd) {
+  const int slot = watch.connectionCount.fetch_add(1);
+  if (slot >= kMaxConnections) return;
+  watch.connections[slot].ownFd.store(fcntl(fd, F_DUPFD_CLOEXEC, 3));
+  watch.connections[slot].libraryFd.store(fd);
 }
 
 }  // namespace
@@ -250,7 +273,7 @@ void WatchDisplay(const std::string& driver, const std::string& name,
                      ": it did not answer for " + std::to_string(kSilenceLimitMs / 1000) + " s).";
   watch.address = driver == "x11" ? XDisplayAddress(name) : WaylandDisplayAddress(name);
   watch.refusedError = 0;
-  ForgetConnection();
+  ForgetConnections();
   RealPoll();  // resolved now, not first inside a signal handler
   RealConnect();
   RealPpoll();
@@ -272,12 +295,12 @@ ConnectionSeen StopWatchingDisplay() {
   ConnectionSeen seen = ConnectionSeen::Never;
   if (ConnectionHungUp()) {
     seen = ConnectionSeen::Ended;
-  } else if (watch.ownFd.load() >= 0) {
+  } else if (watch.connectionCount.load() > 0) {
     seen = ConnectionSeen::Made;
   } else if (watch.refusedError == ECONNREFUSED || watch.refusedError == ENOENT) {
     seen = ConnectionSeen::Refused;
   }
-  ForgetConnection();
+  ForgetConnections();
   if (setXIOErrorHandler) {
     setXIOErrorHandler(previousXIOErrorHandler);
     setXIOErrorHandler = nullptr;
@@ -287,14 +310,21 @@ ConnectionSeen StopWatchingDisplay() {
 
 void KeepWatchingDisplay() {
   watch.expectingConnection.store(false);
-  const int fd = watch.ownFd.load();
-  if (fd < 0 || watch.hangUpWatcher.joinable() || pipe2(watch.wakeWatcher, O_CLOEXEC) != 0) return;
-  watch.hangUpWatcher = std::thread([fd] {
-    pollfd fds[2] = {{fd, POLLRDHUP, 0}, {watch.wakeWatcher[0], POLLIN, 0}};
+  if (watch.connectionCount.load() == 0 || watch.hangUpWatcher.joinable() ||
+      pipe2(watch.wakeWatcher, O_CLOEXEC) != 0) {
+    return;
+  }
+  std::vector<pollfd> fds{{watch.wakeWatcher[0], POLLIN, 0}};
+  for (const Connection& c : watch.connections) {
+    if (c.ownFd.load() >= 0) fds.push_back({c.ownFd.load(), POLLRDHUP, 0});
+  }
+  watch.hangUpWatcher = std::thread([fds]() mutable {
     for (;;) {
-      if (RealPoll()(fds, 2, -1) < 0 && errno != EINTR) return;
-      if (fds[1].revents != 0) return;
-      if (fds[0].revents & (POLLHUP | POLLRDHUP | POLLERR)) WriteLostLineAndEnd();
+      if (RealPoll()(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return;
+      if (fds[0].revents != 0) return;
+      for (size_t i = 1; i < fds.size(); ++i) {
+        if (HungUp(fds[i])) WriteLostLineAndEnd();
+      }
     }
   });
 }
@@ -304,10 +334,10 @@ void EndWithLostLine() { WriteLostLineAndEnd(); }
 void StopWatchingBeforeQuit() {
   StopHangUpWatcher();
   watch.awaitingFirstFrame.store(false);
-  ForgetConnection();
+  ForgetConnections();
 }
 
-void AwaitFirstFrame() { watch.awaitingFirstFrame.store(watch.libraryFd.load() >= 0); }
+void AwaitFirstFrame() { watch.awaitingFirstFrame.store(watch.connectionCount.load() > 0); }
 
 void FirstFrameShown() { watch.awaitingFirstFrame.store(false); }
 
@@ -372,9 +402,7 @@ extern "C" int connect(int fd, const sockaddr* address, socklen_t length) {
   if (limited) setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &previous, sizeof previous);
   if (limited && (error == EINPROGRESS || error == EAGAIN)) kit::EndSilent();
   if (result == 0) {
-    kit::ForgetConnection();
-    watch.ownFd.store(fcntl(fd, F_DUPFD_CLOEXEC, 3));
-    watch.libraryFd.store(fd);
+    kit::NoteConnection(fd);
     watch.refusedError = 0;
   } else if (error != EINPROGRESS) {
     watch.refusedError = error;

@@ -128,6 +128,7 @@ bool Give(Direction& d, uint64_t& passedOn, const Settings& settings) {
     const ssize_t n = write(d.to, bytes.data(), length);
     if (n < 0) return errno == EAGAIN;
     passedOn += static_cast<uint64_t>(n);
+    if (settings.closeAtLimit && passedOn >= settings.limit) return false;
     bytes.erase(0, static_cast<size_t>(n));
     if (!bytes.empty()) return true;
     d.waiting.pop_front();
