@@ -1,25 +1,35 @@
 // The display rules: a program runs only on the display its environment names (or on a driver
-// chosen on purpose), and a display that cannot be opened, does not answer, or goes away while
-// the program runs ends it with one line and exit code 1. Each case runs in a child process.
+// chosen on purpose); a display that cannot be opened, sends nothing while the program waits for
+// it to start, or goes away (from the first connection on) ends it with one line and exit code 1;
+// a slow display opens. Each case runs in a child process, which a hang cannot keep for ever (its
+// alarm ends it long after any answer could have come).
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/gl_api.h"
 #include "platform/graph.h"
+#include "platform/kit_state.h"
 
 namespace {
+
+// Ends a child whose display never lets it go: only a hang reaches this.
+void GuardAgainstAHang() { alarm(120); }
 
 // The name of local X display n.
 std::string XDisplayName(int n) {
@@ -63,35 +73,6 @@ TEST(Display, NoServerThereEndsWithALineNamingIt) {
           "\" \\(X11: no X server is running there\\)\\.\n$");
 }
 
-// A display whose far end takes the connection and never answers (a forwarding gone silent): the
-// listening socket here accepts it in the kernel and says nothing.
-TEST(Display, SilentDisplayEndsWithALine) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int n = 200;  // X display n listens on TCP port 6000 + n
-  for (; n < 400; ++n) {
-    address.sin_port = htons(static_cast<uint16_t>(6000 + n));
-    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
-  }
-  ASSERT_LT(n, 400);
-  ASSERT_EQ(listen(listener, 4), 0);
-  const std::string display = "127.0.0.1:" + std::to_string(n);
-  EXPECT_EXIT(
-      {
-        UseXDisplay(display);
-        OpenGraphWindow(3, 6, "SILENT");
-        ShowPage(1);
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(1),
-      "^This program cannot open the display \"127\\.0\\.0\\.1:[0-9]+\": it did not answer");
-  close(listener);
-}
-
 // Starts a private X server and returns its display number, or -1. With an authority file, the
 // server lets in only clients that show its cookie.
 int StartXServer(pid_t& server, const std::string& authority = "") {
@@ -100,6 +81,7 @@ int StartXServer(pid_t& server, const std::string& authority = "") {
   server = fork();
   if (server == 0) {
     close(fds[0]);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test (or the child) that started it
     // The server's own complaints (display numbers already taken on a desktop) stay out of the
     // stderr the test reads the program's line from.
     const int quiet = open("/dev/null", O_WRONLY);
@@ -124,10 +106,150 @@ int StartXServer(pid_t& server, const std::string& authority = "") {
   return c == '\n' && !text.empty() ? std::atoi(text.c_str()) : -1;
 }
 
-// Runs frames of either program kind in a real window, ends the X server after a few, and keeps
-// going: the kit must end the program at the next frame. The frame count only keeps a broken kit
-// from running the test for ever.
-void RunWhileTheDisplayGoes(bool opengl) {
+// Starts the display relay (tests/support/display_relay.cpp) with these arguments and returns the
+// first line it prints: the display number it listens as, or "ready". It ends with its parent.
+std::string StartRelay(const std::vector<std::string>& arguments, pid_t& relay) {
+  int fds[2];
+  if (pipe(fds) != 0) return "";
+  relay = fork();
+  if (relay == 0) {
+    close(fds[0]);
+    dup2(fds[1], STDOUT_FILENO);
+    std::vector<char*> argv{const_cast<char*>(DISPLAY_RELAY)};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(DISPLAY_RELAY, argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string line;
+  char c = 0;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') line += c;
+  close(fds[0]);
+  return line;
+}
+
+void Stop(pid_t process) {
+  if (process <= 0) return;
+  kill(process, SIGCONT);
+  kill(process, SIGKILL);
+  waitpid(process, nullptr, 0);
+}
+
+// A private X server, and the relays put in front of it; all of them end with the test.
+struct Servers {
+  pid_t x = 0;
+  int number = -1;
+  std::vector<pid_t> relays;
+  Servers() { number = StartXServer(x); }
+  ~Servers() {
+    for (pid_t relay : relays) Stop(relay);
+    Stop(x);
+  }
+  std::string SocketPath() const { return "/tmp/.X11-unix/X" + std::to_string(number); }
+  // The X display reached through a relay with these settings in front of the server.
+  std::string ThroughRelay(std::vector<std::string> settings) {
+    settings.insert(settings.begin(), {"--to", SocketPath()});
+    pid_t relay = 0;
+    const std::string n = StartRelay(settings, relay);
+    relays.push_back(relay);
+    return "127.0.0.1:" + n;
+  }
+};
+
+// A program's start on either kind of window, up to a few frames shown.
+void ShowAFewFrames(bool opengl) {
+  std::string error;
+  if (opengl && !LoadGLLibraries("libGL.so.1", "libGLU.so.1", error)) std::exit(4);
+  OpenGraphWindow(3, 6, "FRAMES");
+  if (opengl) SelectGLTarget(1);
+  for (int frame = 0; frame < 3; ++frame) {
+    if (opengl) {
+      gl::Clear(GL_COLOR_BUFFER_BIT);
+      SetRefreshMode(2);
+    } else {
+      ClearWindow();
+      ShowPage(frame % 2);
+    }
+  }
+}
+
+void StartOn(const std::string& display, bool opengl) {
+  GuardAgainstAHang();
+  UseXDisplay(display);
+  ShowAFewFrames(opengl);
+  std::exit(0);
+}
+
+// A display whose far end takes the connection and then sends nothing, at any point of the start
+// (a server stopped, a forwarding gone silent): the line, however far the start had come.
+TEST(Display, SilentDisplayEndsWithALine) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  // The listening socket here accepts in the kernel and says nothing.
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int n = 200;  // X display n listens on TCP port 6000 + n
+  for (; n < 400; ++n) {
+    address.sin_port = htons(static_cast<uint16_t>(6000 + n));
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
+  }
+  ASSERT_LT(n, 400);
+  ASSERT_EQ(listen(listener, 4), 0);
+  Servers servers;
+  ASSERT_GE(servers.number, 0);
+  struct Case {
+    const char* name;
+    std::string display;
+    bool opengl;
+  };
+  const Case cases[] = {
+      {"a listener that never answers", "127.0.0.1:" + std::to_string(n), false},
+      // Byte counts measured through the relay: the server's set-up, SDL's own start, and the
+      // OpenGL window with its first frame (a frame's picture alone is about 1.9 MB).
+      {"silent in the set-up", servers.ThroughRelay({"--silent-after", "2000"}), false},
+      {"silent while SDL starts", servers.ThroughRelay({"--silent-after", "20000"}), false},
+      {"silent while the OpenGL window opens", servers.ThroughRelay({"--silent-after", "100000"}),
+       true},
+      {"silent in the first OpenGL frame", servers.ThroughRelay({"--silent-after", "400000"}),
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(StartOn(c.display, c.opengl), ::testing::ExitedWithCode(1),
+                "^This program cannot open the display \"127\\.0\\.0\\.1:[0-9]+\" \\(X11: it did "
+                "not answer for 2 s\\)\\.\n$");
+  }
+  // A stopped server: the same, on its local socket.
+  kill(servers.x, SIGSTOP);
+  EXPECT_EXIT(StartOn(XDisplayName(servers.number), false), ::testing::ExitedWithCode(1),
+              "^This program cannot open the display \":[0-9]+\" \\(X11: it did not answer for 2 "
+              "s\\)\\.\n$");
+  kill(servers.x, SIGCONT);
+  close(listener);
+}
+
+// A display across a continent (150 ms for each round trip) is slow, not broken: both kinds of
+// window open and show their frames.
+TEST(Display, SlowDisplayOpens) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  Servers servers;
+  ASSERT_GE(servers.number, 0);
+  const std::string slow = servers.ThroughRelay({"--delay", "75"});
+  for (bool opengl : {false, true}) {
+    SCOPED_TRACE(opengl ? "OpenGL" : "pages");
+    EXPECT_EXIT(StartOn(slow, opengl), ::testing::ExitedWithCode(0), "");
+  }
+}
+
+// Runs frames of either program kind in a real window, ends the X server after a few (killed, or
+// ended in order), and keeps going: the kit must end the program. The frame count only keeps a
+// broken kit from running the test for ever.
+void RunWhileTheDisplayGoes(bool opengl, int signal) {
+  GuardAgainstAHang();
   pid_t server = 0;
   const int n = StartXServer(server);
   if (n < 0) std::exit(3);
@@ -137,7 +259,7 @@ void RunWhileTheDisplayGoes(bool opengl) {
   OpenGraphWindow(3, 6, "LOST");
   if (opengl) SelectGLTarget(1);
   for (int frame = 0; frame < 1200; ++frame) {
-    if (frame == 10) kill(server, SIGKILL);
+    if (frame == 10) kill(server, signal);
     if (opengl) {
       gl::Clear(GL_COLOR_BUFFER_BIT);
       SetRefreshMode(2);
@@ -152,14 +274,36 @@ void RunWhileTheDisplayGoes(bool opengl) {
 TEST(Display, LostWhileRunningEndsWithALine) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (bool opengl : {false, true}) {
-    SCOPED_TRACE(opengl ? "OpenGL" : "pages");
-    EXPECT_EXIT(RunWhileTheDisplayGoes(opengl), ::testing::ExitedWithCode(1),
-                "^This program lost its display \":[0-9]+\" and ends\\.\n$");
+    for (int signal : {SIGKILL, SIGTERM}) {
+      SCOPED_TRACE(std::string(opengl ? "OpenGL, " : "pages, ") + strsignal(signal));
+      EXPECT_EXIT(RunWhileTheDisplayGoes(opengl, signal), ::testing::ExitedWithCode(1),
+                  "^This program lost its display \":[0-9]+\" and ends\\.\n$");
+    }
   }
 }
 
-// Why a display could not be opened, as the display libraries tell it, in the program's one line
-// (their own lines kept out of it): every display tried is named.
+// A server that goes away while the program starts, after it took the connection: the lost line,
+// wherever the start was (Mesa meets the ended connection as a reply that never came).
+TEST(Display, ConnectionEndedWhileStartingEndsWithTheLostLine) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  Servers servers;
+  ASSERT_GE(servers.number, 0);
+  struct Case {
+    const char* bytes;
+    bool opengl;
+  };
+  for (const Case& c :
+       {Case{"10000", false}, Case{"30000", false}, Case{"100000", true}, Case{"400000", true}}) {
+    SCOPED_TRACE(std::string(c.opengl ? "OpenGL, ended after " : "pages, ended after ") + c.bytes);
+    const std::string display = servers.ThroughRelay({"--close-after", c.bytes});
+    EXPECT_EXIT(StartOn(display, c.opengl), ::testing::ExitedWithCode(1),
+                "^This program lost its display \"127\\.0\\.0\\.1:[0-9]+\" and ends\\.\n$");
+  }
+}
+
+// Why a display could not be opened, as the display libraries tell it (their own lines passed on
+// before it) or as the connection showed it, in the program's one line: every display tried is
+// named.
 TEST(Display, CannotOpenSaysWhyForEachDisplayTried) {
   // The children are forked, not started afresh: they must not make folders of their own above.
   GTEST_FLAG_SET(death_test_style, "fast");
@@ -168,6 +312,20 @@ TEST(Display, CannotOpenSaysWhyForEachDisplayTried) {
   const std::string x = XDisplayName(n);
   char runtimeDir[] = "/tmp/display_test_XXXXXX";
   ASSERT_NE(mkdtemp(runtimeDir), nullptr);
+  // A compositor's socket that takes connections and never answers, and one whose every
+  // connection is ended at once (a relay to nowhere); an X display that does the same.
+  const std::string silentPath = std::string(runtimeDir) + "/wayland-silent";
+  const int silent = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un silentAddress{};
+  silentAddress.sun_family = AF_UNIX;
+  std::snprintf(silentAddress.sun_path, sizeof silentAddress.sun_path, "%s", silentPath.c_str());
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&silentAddress), sizeof silentAddress), 0);
+  ASSERT_EQ(listen(silent, 4), 0);
+  pid_t closing = 0, closingX = 0;
+  ASSERT_EQ(StartRelay({"--to", "/nonexistent", "--at", std::string(runtimeDir) + "/wayland-gone"},
+                       closing),
+            "ready");
+  const std::string closingDisplay = "127.0.0.1:" + StartRelay({"--to", "/nonexistent"}, closingX);
   struct Case {
     const char* name;
     const char* display;  // DISPLAY, nullptr for unset
@@ -178,14 +336,29 @@ TEST(Display, CannotOpenSaysWhyForEachDisplayTried) {
   };
   const Case cases[] = {
       {"Wayland without XDG_RUNTIME_DIR", nullptr, "wayland-test", nullptr, nullptr,
-       "^This program cannot open the display \"wayland-test\" \\(Wayland: XDG_RUNTIME_DIR is "
-       "invalid or not set in the environment\\)\\.\n$"},
+       "^error: XDG_RUNTIME_DIR is invalid or not set in the environment\\.\nThis program cannot "
+       "open the display \"wayland-test\" \\(Wayland: XDG_RUNTIME_DIR is invalid or not set in the "
+       "environment\\)\\.\n$"},
       {"both displays unreachable", x.c_str(), "wayland-test", runtimeDir, nullptr,
        "^This program cannot open the display \"" + x +
            "\" \\(X11: no X server is running there\\) nor \"wayland-test\" \\(Wayland: no "
            "compositor is running there\\)\\.\n$"},
+      {"a silent compositor after an unreachable X server", x.c_str(), "wayland-silent", runtimeDir,
+       nullptr,
+       "^This program cannot open the display \"" + x +
+           "\" \\(X11: no X server is running there\\) nor \"wayland-silent\" \\(Wayland: it did "
+           "not answer for 2 s\\)\\.\n$"},
+      {"an X server that closes the connection in the handshake", closingDisplay.c_str(), nullptr,
+       nullptr, nullptr,
+       "^This program cannot open the display \"" + closingDisplay +
+           "\" \\(X11: the display closed the connection\\)\\.\n$"},
+      {"a compositor that goes away after taking the connection", nullptr, "wayland-gone",
+       runtimeDir, nullptr, "^This program lost its display \"wayland-gone\" and ends\\.\n$"},
       // An empty SDL_VIDEODRIVER would let SDL fall back to its invisible drivers.
       {"SDL_VIDEODRIVER set but empty", x.c_str(), nullptr, nullptr, "",
+       "^This program cannot open the display \"" + x + "\" \\(X11: no X server"},
+      // SDL takes driver names in any case, and so does the kit.
+      {"a driver named in capitals", x.c_str(), nullptr, nullptr, "X11",
        "^This program cannot open the display \"" + x + "\" \\(X11: no X server"},
       {"a Wayland driver chosen with no compositor", x.c_str(), nullptr, runtimeDir, "wayland",
        "^This program cannot open the display \"wayland-0\" \\(Wayland: no compositor"},
@@ -201,6 +374,7 @@ TEST(Display, CannotOpenSaysWhyForEachDisplayTried) {
     SCOPED_TRACE(c.name);
     EXPECT_EXIT(
         {
+          GuardAgainstAHang();
           setOrUnset("DISPLAY", c.display);
           setOrUnset("WAYLAND_DISPLAY", c.wayland);
           setOrUnset("XDG_RUNTIME_DIR", c.runtime);
@@ -211,10 +385,16 @@ TEST(Display, CannotOpenSaysWhyForEachDisplayTried) {
         },
         ::testing::ExitedWithCode(1), c.expected);
   }
+  Stop(closing);
+  Stop(closingX);
+  close(silent);
+  unlink(silentPath.c_str());
+  unlink((std::string(runtimeDir) + "/wayland-gone").c_str());
   rmdir(runtimeDir);
 }
 
-// A server that wants a cookie the program does not have: libX11's lines become the reason.
+// A server that wants a cookie the program does not have: libX11's lines, passed on as they are,
+// become the reason.
 TEST(Display, RefusedAuthorisationIsTheReason) {
   // The child is forked, not started afresh: it must not run the server start above again.
   GTEST_FLAG_SET(death_test_style, "fast");
@@ -232,6 +412,7 @@ TEST(Display, RefusedAuthorisationIsTheReason) {
   ASSERT_GE(n, 0);
   EXPECT_EXIT(
       {
+        GuardAgainstAHang();
         UseXDisplay(XDisplayName(n));
         setenv("XAUTHORITY", "/dev/null", 1);
         OpenGraphWindow(3, 6, "REFUSED");
@@ -239,55 +420,121 @@ TEST(Display, RefusedAuthorisationIsTheReason) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(1),
-      "^This program cannot open the display \":[0-9]+\" \\(X11: the server refused "
-      "authorisation: [^\n]*\\)\\.\n$");
-  kill(server, SIGKILL);
-  waitpid(server, nullptr, 0);
+      "^Authorization required[^\n]*\n\nThis program cannot open the display \":[0-9]+\" \\(X11: "
+      "the server refused authorisation: Authorization required[^\n]*\\)\\.\n$");
+  Stop(server);
   unlink(authority);
 }
 
-// A crash inside a display library while the display's server is gone (Mesa meeting a dead
-// connection) ends with the display's line; with the server still there, a crash stays a crash.
-void CrashWithTheServer(pid_t server, int n, bool serverGone) {
-  UseXDisplay(XDisplayName(n));
-  OpenGraphWindow(3, 6, "CRASH");
-  ShowPage(1);
-  if (serverGone) {
-    kill(server, SIGKILL);
-    // Not this process's child to wait for: wait until its socket refuses connections.
-    const std::string socketPath = "/tmp/.X11-unix/X" + std::to_string(n);
-    for (int tries = 0; tries < 500; ++tries) {
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-      const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-      const bool answered = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-      close(fd);
-      if (!answered) break;
-      usleep(10000);
-    }
+// A crash, abort or broken pipe is the display's loss only when the program's own connection
+// ended; otherwise it goes where it went before the kit was there: an earlier handler, an ignored
+// signal, the default action.
+TEST(Display, FatalSignalsAreTheDisplaysOnlyWhenItsConnectionEnded) {
+  // The children are forked, not started afresh: they must not run the server start again.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  Servers servers;
+  ASSERT_GE(servers.number, 0);
+  const std::string local = XDisplayName(servers.number);
+  const int free = FreeDisplayNumber();
+  ASSERT_GE(free, 0);
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    std::function<bool(int)> ended;
+    std::string stderrMatches;
+  };
+  const Case cases[] = {
+      {"a crash after the connection ended",
+       [&] {
+         // A server of its own, reached through a relay: the display's port still takes
+         // connections after its server is gone, as a server on its way out does.
+         Servers own;
+         UseXDisplay(own.ThroughRelay({}));
+         OpenGraphWindow(3, 6, "CRASH");
+         ShowPage(1);
+         kill(own.x, SIGKILL);
+         usleep(500000);  // the connection ends meanwhile
+         raise(SIGSEGV);
+       },
+       ::testing::ExitedWithCode(1), "^This program lost its display \"127[^\"]+\" and ends\\.\n$"},
+      {"a crash with the display there",
+       [&] {
+         UseXDisplay(local);
+         OpenGraphWindow(3, 6, "CRASH");
+         ShowPage(1);
+         raise(SIGSEGV);
+       },
+       ::testing::KilledBySignal(SIGSEGV), "^$"},
+      {"a crash after a display driver failed and another started",
+       [&] {
+         UseXDisplay(XDisplayName(free));
+         setenv("SDL_VIDEODRIVER", "x11,offscreen", 1);
+         OpenGraphWindow(3, 6, "CRASH");
+         ShowPage(1);
+         raise(SIGSEGV);
+       },
+       ::testing::KilledBySignal(SIGSEGV), "^$"},
+      {"a crash handler the program had before",
+       [&] {
+         signal(SIGSEGV, [](int) { _exit(42); });
+         UseXDisplay(local);
+         OpenGraphWindow(3, 6, "CRASH");
+         ShowPage(1);
+         raise(SIGSEGV);
+       },
+       ::testing::ExitedWithCode(42), "^$"},
+      {"a broken pipe in a program that ignores SIGPIPE",
+       [&] {
+         signal(SIGPIPE, SIG_IGN);
+         UseXDisplay(local);
+         OpenGraphWindow(3, 6, "PIPE");
+         ShowPage(1);
+         int ends[2];
+         if (pipe(ends) != 0) std::exit(3);
+         close(ends[0]);
+         const bool epipe = write(ends[1], "x", 1) < 0 && errno == EPIPE;
+         std::exit(epipe ? 7 : 8);
+       },
+       ::testing::ExitedWithCode(7), "^$"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          GuardAgainstAHang();
+          c.run();
+          std::exit(0);
+        },
+        c.ended, c.stderrMatches);
   }
-  raise(SIGSEGV);
-  std::exit(0);
 }
 
-TEST(Display, CrashWithTheServerGoneEndsWithTheLostLine) {
-  // The child is forked, not started afresh: it must not run the server start above again.
+// What the display libraries write while a driver starts reaches stderr whole and in order, also
+// when that start aborts.
+TEST(Display, LibraryOutputReachesStderrWhole) {
   GTEST_FLAG_SET(death_test_style, "fast");
-  for (bool gone : {true, false}) {
-    SCOPED_TRACE(gone ? "server gone" : "server there");
-    pid_t server = 0;
-    const int n = StartXServer(server);
-    ASSERT_GE(n, 0);
-    if (gone) {
-      EXPECT_EXIT(CrashWithTheServer(server, n, true), ::testing::ExitedWithCode(1),
-                  "^This program lost its display \":[0-9]+\" and ends\\.\n$");
-    } else {
-      EXPECT_EXIT(CrashWithTheServer(server, n, false), ::testing::KilledBySignal(SIGSEGV), "");
-    }
-    kill(server, SIGKILL);
-    waitpid(server, nullptr, 0);
-  }
+  std::string lines;
+  for (int i = 0; i < 400; ++i) lines += "library line " + std::to_string(1000 + i) + "\n";
+  const auto writeLines = [&] {
+    kit::SetAsideLibraryOutput();
+    std::fputs(lines.c_str(), stderr);
+    std::fflush(stderr);
+  };
+  EXPECT_EXIT(
+      {
+        writeLines();
+        kit::PassOnLibraryOutput(nullptr);
+        std::fputs("after\n", stderr);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^" + lines + "after\n$");
+  EXPECT_EXIT(
+      {
+        kit::WatchDisplay("x11", XDisplayName(FreeDisplayNumber()), "");
+        writeLines();
+        std::abort();
+      },
+      ::testing::KilledBySignal(SIGABRT), "^" + lines + "$");
 }
 
 }  // namespace
