@@ -1,6 +1,7 @@
-// Keys of non-Latin layouts: a key labelled in another script (Cyrillic, Greek, ...) acts as the
-// key at its place on a US keyboard, so the programs' letter keys work on any layout. Keys with
-// Latin labels act by their labels, as the user reads them (German Z and Y, French A and Q).
+// Keys of non-Latin layouts: a key labelled with a letter of another script (Cyrillic, Greek, ...)
+// acts as the key at its place on a US keyboard, so the programs' letter keys work on any layout.
+// Every other key acts by its label, as the user reads it (German Z and Y, French A and Q, the
+// symbols AltGr types).
 #include <SDL.h>
 
 #include <cctype>
@@ -11,16 +12,44 @@
 namespace kit {
 namespace {
 
-// Whether a key's label is a character of a script other than Latin. Latin letters, Latin-1
-// punctuation and every key without a character label (arrows, F-keys) are not.
-bool NonLatinLabel(SDL_Keycode sym) {
-  if (sym < 0x370 || (sym & SDLK_SCANCODE_MASK) != 0) return false;
-  const auto inRange = [sym](SDL_Keycode first, SDL_Keycode last) {
-    return sym >= first && sym <= last;
+// Whether a character is a letter of a script other than Latin, one that has keyboards of its own
+// whose letter keys the programs must reach by place. Decided by Unicode block: the letter blocks
+// of those scripts, never the blocks of punctuation, arrows, currency, letterlike or math symbols,
+// which a Latin layout types with AltGr and which must act by their labels. Keys without a
+// character label (arrows, F-keys) carry SDL's scancode mask and fall outside every range.
+bool NonLatinLetter(uint32_t c) {
+  struct Block {
+    uint32_t first;
+    uint32_t last;
   };
-  // Latin Extended Additional, Extended-C, -D and -E, and the full-width Latin letters.
-  return !inRange(0x1E00, 0x1EFF) && !inRange(0x2C60, 0x2C7F) && !inRange(0xA720, 0xA7FF) &&
-         !inRange(0xAB30, 0xAB6F) && !inRange(0xFF21, 0xFF3A) && !inRange(0xFF41, 0xFF5A);
+  static constexpr Block kBlocks[] = {
+      {0x0370, 0x03FF},  // Greek and Coptic
+      {0x0400, 0x052F},  // Cyrillic, Cyrillic Supplement
+      {0x0530, 0x058F},  // Armenian
+      {0x0590, 0x05FF},  // Hebrew
+      {0x0600, 0x06FF},  // Arabic
+      {0x0700, 0x07BF},  // Syriac, Arabic Supplement, Thaana
+      {0x0900, 0x0DFF},  // Devanagari to Sinhala: the Indic scripts
+      {0x0E00, 0x0FFF},  // Thai, Lao, Tibetan
+      {0x1000, 0x109F},  // Myanmar
+      {0x10A0, 0x10FF},  // Georgian
+      {0x1100, 0x11FF},  // Hangul Jamo
+      {0x1200, 0x139F},  // Ethiopic, Ethiopic Supplement
+      {0x1780, 0x17FF},  // Khmer
+      {0x1F00, 0x1FFF},  // Greek Extended
+      {0x3040, 0x318F},  // Hiragana, Katakana, Bopomofo, Hangul Compatibility Jamo
+      {0x3400, 0x4DBF},  // CJK Unified Ideographs Extension A
+      {0x4E00, 0x9FFF},  // CJK Unified Ideographs
+      {0xAC00, 0xD7AF},  // Hangul Syllables
+  };
+  for (const Block& b : kBlocks) {
+    if (c >= b.first && c <= b.last) return true;
+  }
+  return false;
+}
+
+bool NonLatinLetterLabel(SDL_Keycode sym) {
+  return sym > 0 && NonLatinLetter(static_cast<uint32_t>(sym));
 }
 
 struct UsKey {
@@ -93,17 +122,18 @@ bool LatinLetter(uint32_t c) {
 TypedKeyAction ActOnTypedText(const SDL_Keysym& key, const char* text) {
   const uint32_t typed = FirstCharacter(text);
   // The layout active now speaks through the text; the key code may still be that of the layout
-  // the program started on (SDL keeps it after a layout switch). A key labelled in a non-Latin
-  // script acts by its US place unless its text is now a Latin letter; a Latin-labelled key acts
-  // by its US place once its text is in a non-Latin script.
-  const bool byPlace = NonLatinLabel(key.sym)
-                           ? !LatinLetter(typed)
-                           : typed != 0 && NonLatinLabel(static_cast<SDL_Keycode>(typed));
+  // the program started on (SDL keeps it after a layout switch). A key labelled with a non-Latin
+  // letter acts by its US place unless its text is now a Latin letter; any other key acts by its
+  // US place only when its text is a non-Latin letter, never for a symbol AltGr types.
+  const bool byPlace = NonLatinLetterLabel(key.sym) ? !LatinLetter(typed) : NonLatinLetter(typed);
   if (byPlace) {
     const SDL_Keysym acting{key.scancode, static_cast<SDL_Keycode>(UsKeyAt(key.scancode).plain),
                             key.mod, 0};
     return {true, UsTypedCharacter(acting), VirtualKeyOf(acting)};
   }
+  // A key whose text the programs cannot type (beyond Latin-1: the euro sign, an arrow) does
+  // nothing: the user chose a symbol, not the letter or digit on the key (German AltGr+E, AltGr+Z).
+  if (typed > 0xFF) return {false, 0, 0};
   // A Latin letter held acts by the letter the layout types now (German Z at the US Y place),
   // unless a modifier chose another level of the key.
   int vk = VirtualKeyOf(key);
@@ -116,7 +146,7 @@ TypedKeyAction ActOnTypedText(const SDL_Keysym& key, const char* text) {
 
 SDL_Keysym ActingKey(const SDL_Keysym& key) {
   SDL_Keysym acting = key;
-  if (!NonLatinLabel(key.sym)) return acting;
+  if (!NonLatinLetterLabel(key.sym)) return acting;
   if (const char plain = UsKeyAt(key.scancode).plain) acting.sym = static_cast<SDL_Keycode>(plain);
   return acting;
 }

@@ -110,12 +110,14 @@ int KeyDownCodes(SDL_Keycode sym, uint16_t modifiers, uint8_t out[2]);
 // poll: letters by the key's label on the user's layout, the keypad's navigation keys (NumLock
 // off) as the arrows, Insert and Delete, every other key by its place.
 int VirtualKeyOf(const SDL_Keysym& key);
-// The key as it acts: a key labelled in a non-Latin script (Cyrillic, Greek, ...) acts as the key
-// at its place on a US keyboard (its sym replaced by that key's); every other key is left as it is.
+// The key as it acts: a key labelled with a letter of a non-Latin script (Cyrillic, Greek, ...)
+// acts as the key at its place on a US keyboard (its sym replaced by that key's); every other key
+// is left as it is.
 SDL_Keysym ActingKey(const SDL_Keysym& key);
 // How a key that sent text acts, decided from that text (nullptr or "" when none came): by its
 // place on a US keyboard (the US character is typed, the text dropped) or by its label (the text is
-// typed), and the virtual-key code it holds down.
+// typed), and the virtual-key code it holds down. A key acting by its label whose text the
+// programs cannot type (beyond Latin-1) neither types nor holds anything.
 struct TypedKeyAction {
   bool byPlace = false;
   int usCharacter = 0;  // typed when byPlace (0: the place has none)

@@ -114,8 +114,8 @@ TEST(KeyMapping, VirtualKeys) {
   }
 }
 
-// Keys labelled in another script act by their place on a US keyboard; Latin labels, punctuation
-// and keys without a character keep acting as they are.
+// Keys labelled with letters of another script act by their place on a US keyboard; Latin labels,
+// symbols, punctuation and keys without a character keep acting as they are.
 TEST(KeyMapping, NonLatinLabelsActByTheirUsPlace) {
   struct Case {
     const char* name;
@@ -129,6 +129,9 @@ TEST(KeyMapping, NonLatinLabelsActByTheirUsPlace) {
       {"Russian ya at Z", SDL_SCANCODE_Z, 0x44F, SDLK_z, 90},
       {"Greek zeta at Z", SDL_SCANCODE_Z, 0x3B6, SDLK_z, 90},
       {"Hebrew shin at A", SDL_SCANCODE_A, 0x5E9, SDLK_a, 65},
+      {"Georgian a at A", SDL_SCANCODE_A, 0x10D0, SDLK_a, 65},
+      {"Thai fo fan at A", SDL_SCANCODE_A, 0xE1F, SDLK_a, 65},
+      {"Hangul mieum at A", SDL_SCANCODE_A, 0x3141, SDLK_a, 65},
       {"Russian zhe at the semicolon", SDL_SCANCODE_SEMICOLON, 0x436, SDLK_SEMICOLON, 0},
       {"a Russian digit is a digit", SDL_SCANCODE_1, SDLK_1, SDLK_1, 49},
       {"German Z at the US Y place", SDL_SCANCODE_Y, SDLK_z, SDLK_z, 90},
@@ -139,6 +142,8 @@ TEST(KeyMapping, NonLatinLabelsActByTheirUsPlace) {
        0},
       {"Vietnamese u-horn is Latin", SDL_SCANCODE_LEFTBRACKET, 0x1B0, 0x1B0, 0},
       {"Latin Extended Additional is Latin", SDL_SCANCODE_A, 0x1EA1, 0x1EA1, 0},
+      {"a euro-sign label keeps its label", SDL_SCANCODE_E, 0x20AC, 0x20AC, 0},
+      {"an arrow label keeps its label", SDL_SCANCODE_Y, 0x2190, 0x2190, 0},
       {"a Cyrillic label where US has no key", SDL_SCANCODE_NONUSBACKSLASH, 0x451, 0x451, 0},
       {"Up", SDL_SCANCODE_UP, SDLK_UP, SDLK_UP, 38},
       {"F1", SDL_SCANCODE_F1, SDLK_F1, SDLK_F1, 112},
@@ -442,6 +447,86 @@ TEST_F(EventTest, KeysActByTheLayoutInUseAfterASwitch) {
   testhooks::PumpEvents();
   EXPECT_EQ(GetAsyncKeyState('Z'), 0);
   EXPECT_EQ(GetAsyncKeyState('A'), 0);
+}
+
+// Keys of German, UK, French, Greek and Russian layouts as their programs see them, AltGr levels
+// included. Only letters of non-Latin scripts act by their US place; every other key acts by what
+// it types, and a symbol beyond Latin-1 (the euro sign, an arrow, the numero sign) neither types
+// nor holds anything: German AltGr+Z types an arrow, not Z and not the Y of its US place.
+TEST_F(EventTest, LayoutsAndTheirAltGrLevels) {
+  struct Press {
+    const char* name;
+    SDL_Scancode place;
+    SDL_Keycode label;
+    uint16_t mod;
+    const char* text;
+    std::vector<int> typed;
+    std::vector<int> held;
+  };
+  const Press presses[] = {
+      {"German AltGr+E: euro sign", SDL_SCANCODE_E, SDLK_e, KMOD_RALT, "\xE2\x82\xAC", {}, {}},
+      {"German AltGr+Z at the US Y place: left arrow",
+       SDL_SCANCODE_Y,
+       SDLK_z,
+       KMOD_RALT,
+       "\xE2\x86\x90",
+       {},
+       {}},
+      {"German AltGr+Q: at sign", SDL_SCANCODE_Q, SDLK_q, KMOD_RALT, "@", {'@'}, {'Q'}},
+      {"German AltGr+Y at the US Z place: guillemet",
+       SDL_SCANCODE_Z,
+       SDLK_y,
+       KMOD_RALT,
+       "\xC2\xBB",
+       {0xBB},
+       {'Y'}},
+      {"German Z at the US Y place", SDL_SCANCODE_Y, SDLK_z, 0, "z", {'z'}, {'Z'}},
+      {"UK AltGr+4: euro sign", SDL_SCANCODE_4, SDLK_4, KMOD_RALT, "\xE2\x82\xAC", {}, {}},
+      {"UK AltGr+E: e-acute", SDL_SCANCODE_E, SDLK_e, KMOD_RALT, "\xC3\xA9", {0xE9}, {'E'}},
+      {"French AltGr+E: euro sign", SDL_SCANCODE_E, SDLK_e, KMOD_RALT, "\xE2\x82\xAC", {}, {}},
+      {"French AltGr+Q at the US A place: at sign",
+       SDL_SCANCODE_A,
+       SDLK_q,
+       KMOD_RALT,
+       "@",
+       {'@'},
+       {'Q'}},
+      {"French A at the US Q place", SDL_SCANCODE_Q, SDLK_a, 0, "a", {'a'}, {'A'}},
+      {"Greek zeta", SDL_SCANCODE_Z, 0x3B6, 0, "\xCE\xB6", {'z'}, {'Z'}},
+      {"Greek AltGr+rho: registered sign",
+       SDL_SCANCODE_R,
+       0x3C1,
+       KMOD_RALT,
+       "\xC2\xAE",
+       {'r'},
+       {'R'}},
+      {"Greek AltGr+epsilon: euro sign",
+       SDL_SCANCODE_E,
+       0x3B5,
+       KMOD_RALT,
+       "\xE2\x82\xAC",
+       {'e'},
+       {'E'}},
+      {"Russian ef", SDL_SCANCODE_A, 0x444, 0, "\xD1\x84", {'a'}, {'A'}},
+      {"Russian Shift+3: numero sign", SDL_SCANCODE_3, SDLK_3, KMOD_LSHIFT, "\xE2\x84\x96", {}, {}},
+  };
+  const auto heldKeys = [] {
+    std::vector<int> held;
+    for (int vk = 1; vk < 256; ++vk) {
+      if (GetAsyncKeyState(vk) < 0) held.push_back(vk);
+    }
+    return held;
+  };
+  for (const Press& p : presses) {
+    Key(SDL_KEYDOWN, p.label, p.place, p.mod);
+    Text(p.text);
+    testhooks::PumpEvents();
+    EXPECT_EQ(DrainKeys(), p.typed) << p.name;
+    EXPECT_EQ(heldKeys(), p.held) << p.name;
+    Key(SDL_KEYUP, p.label, p.place, p.mod);
+    testhooks::PumpEvents();
+    EXPECT_EQ(heldKeys(), std::vector<int>{}) << p.name << ", released";
+  }
 }
 
 // A full ring takes a key's codes whole or not at all: an extended key's 0 left without its scan
