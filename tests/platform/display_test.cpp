@@ -282,6 +282,25 @@ TEST(Display, LostWhileRunningEndsWithALine) {
   }
 }
 
+// A display that goes away while the program is busy elsewhere (inside a library spinning on the
+// dead connection, as libdecor can after a compositor's clean exit): the connection's hang-up
+// alone ends it.
+TEST(Display, LostWhileBusyElsewhereEndsWithALine) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        GuardAgainstAHang();
+        Servers own;
+        UseXDisplay(XDisplayName(own.number));
+        OpenGraphWindow(3, 6, "BUSY");
+        ShowPage(1);
+        kill(own.x, SIGTERM);
+        for (volatile unsigned spin = 0;; spin = spin + 1) {
+        }
+      },
+      ::testing::ExitedWithCode(1), "^This program lost its display \":[0-9]+\" and ends\\.\n$");
+}
+
 // A server that goes away while the program starts, after it took the connection: the lost line,
 // wherever the start was (Mesa meets the ended connection as a reply that never came).
 TEST(Display, ConnectionEndedWhileStartingEndsWithTheLostLine) {
