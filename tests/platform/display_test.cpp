@@ -295,8 +295,8 @@ TEST(Display, LostWhileBusyElsewhereEndsWithALine) {
         OpenGraphWindow(3, 6, "BUSY");
         ShowPage(1);
         kill(own.x, SIGTERM);
-        for (volatile unsigned spin = 0;; spin = spin + 1) {
-        }
+        volatile unsigned spin = 0;
+        for (;;) spin = spin + 1u;
       },
       ::testing::ExitedWithCode(1), "^This program lost its display \":[0-9]+\" and ends\\.\n$");
 }
