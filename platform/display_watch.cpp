@@ -228,6 +228,23 @@ using IOErrorHandler = int (*)(void*);
 using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
 SetIOErrorHandler setXIOErrorHandler = nullptr;
 IOErrorHandler previousXIOErrorHandler = nullptr;
+void* libX11 = nullptr;
+std::string displayName;
+
+// A request the X server refused (the window destroyed by another client, the server out of
+// memory). Xlib's own handler would print it and end the process through the exit handlers, from
+// inside Xlib: SDL's clean-up then calls back into Xlib mid-request, which aborts or corrupts the
+// heap. SDL and Mesa put handlers of their own in place around the requests they expect to fail,
+// and put this one back afterwards.
+int OnXRequestRefused(Display* display, XErrorEvent* error) {
+  char text[256] = "an error";
+  using GetErrorText = int (*)(Display*, int, char*, int);
+  if (auto get = reinterpret_cast<GetErrorText>(dlsym(libX11, "XGetErrorText"))) {
+    get(display, error->error_code, text, sizeof text);
+  }
+  EndWithLine("This program ends: the display \"" + displayName + "\" refused a request (" + text +
+              ").");
+}
 
 using WaylandGetError = int (*)(void*);
 WaylandGetError waylandGetError = nullptr;
@@ -265,6 +282,7 @@ void NoteConnection(int fd) {
 void WatchDisplay(const std::string& driver, const std::string& name,
                   const std::string& earlierFailures) {
   CatchFatalSignals();
+  displayName = name;
   std::snprintf(lostLine, sizeof lostLine, "This program lost its display \"%s\" and ends.\n",
                 name.c_str());
   watch.silentLine = (earlierFailures.empty() ? "This program cannot open the display \""
@@ -283,6 +301,7 @@ void WatchDisplay(const std::string& driver, const std::string& name,
     // Loaded now and kept, so the handler is in place before SDL opens the display: SDL loads this
     // same library later.
     if (void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL)) {
+      libX11 = x11;
       setXIOErrorHandler = reinterpret_cast<SetIOErrorHandler>(dlsym(x11, "XSetIOErrorHandler"));
       if (setXIOErrorHandler) previousXIOErrorHandler = setXIOErrorHandler(OnXConnectionLost);
     }
@@ -310,6 +329,14 @@ ConnectionSeen StopWatchingDisplay() {
 
 void KeepWatchingDisplay() {
   watch.expectingConnection.store(false);
+  // In place of SDL's, which passes the error on to Xlib's handler.
+  using ErrorHandler = int (*)(Display*, XErrorEvent*);
+  using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+  if (setXIOErrorHandler != nullptr) {
+    if (auto set = reinterpret_cast<SetErrorHandler>(dlsym(libX11, "XSetErrorHandler"))) {
+      set(OnXRequestRefused);
+    }
+  }
   if (watch.connectionCount.load() == 0 || watch.hangUpWatcher.joinable() ||
       pipe2(watch.wakeWatcher, O_CLOEXEC) != 0) {
     return;
