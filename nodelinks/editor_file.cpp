@@ -1,15 +1,11 @@
 // Writing and reading the editor's scene file through the run-time's text files.
 #include "nodelinks/editor_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 
+#include "nodelinks/file_replacement.h"
 #include "platform/runtime.h"
 
 namespace node_link_editor {
@@ -50,31 +46,6 @@ bool WriteScene(const Scene& scene, const std::string& name) {
   return written && closed;
 }
 
-// A new, empty file beside `name` (same folder, so a rename can put it in place), created with the
-// usual permissions; its name, or "" when none could be made.
-std::string CreateFileBeside(const std::string& name) {
-  static unsigned serial = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string beside =
-        name + ".~" + std::to_string(::getpid()) + "_" + std::to_string(serial++);
-    const int fd = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      return beside;
-    }
-    if (errno != EEXIST) return "";
-  }
-  return "";
-}
-
-// Whether the file's bytes have reached the disk.
-bool SyncFile(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0;
-  return ::close(fd) == 0 && synced;
-}
-
 }  // namespace
 
 bool SaveSceneFile(const Scene& scene, const std::string& name) {
@@ -82,11 +53,10 @@ bool SaveSceneFile(const Scene& scene, const std::string& name) {
   TakeIoError();
   // The scene goes to a new file beside the target, which replaces the target only once every byte
   // is written and on the disk: a full disk or any other failure leaves the old file as it was.
-  const std::string beside = CreateFileBeside(name);
-  if (beside.empty()) return false;
-  const bool saved = WriteScene(scene, beside) && SyncFile(beside) &&
-                     std::rename(beside.c_str(), name.c_str()) == 0;
-  if (!saved) std::remove(beside.c_str());
+  FileReplacement replacement;
+  if (!BeginReplacement(name, replacement)) return false;
+  const bool saved = WriteScene(scene, replacement.beside) && FinishReplacement(replacement);
+  if (!saved) AbandonReplacement(replacement);
   return saved;
 }
 

@@ -9,10 +9,12 @@
 
 namespace node_link_editor {
 
-// Writes the counted nodes and links to a new file beside `name` and renames it over `name` only
-// when every byte was written and flushed to the disk; on any failure the partial file is removed,
-// a file already at `name` is left untouched and the result is false. Starts from a clear I/O
-// error state and leaves none pending.
+// Writes the counted nodes and links to a new file beside the file `name` stands for and renames it
+// over that file only when every byte was written and flushed to the disk (file_replacement.h): a
+// link at `name` is followed and stays a link, the replaced file keeps its permission bits, and a
+// file the user may not write is refused. On any failure the partial file is removed, a file
+// already there is left untouched and the result is false. Starts from a clear I/O error state and
+// leaves none pending.
 bool SaveSceneFile(const Scene& scene, const std::string& name);
 
 enum class LoadResult {

@@ -18,7 +18,9 @@ void FileBindName(BlockFile& file, const std::string& name) {
   file.name = name;
 }
 
-void FileOpenExisting(BlockFile& file, int64_t recordSize) {
+namespace {
+
+void OpenExisting(BlockFile& file, int64_t recordSize, const char* mode) {
   if (IoErrorPending()) return;
   if (file.handle != nullptr) {
     std::fclose(file.handle);
@@ -26,11 +28,18 @@ void FileOpenExisting(BlockFile& file, int64_t recordSize) {
   }
   // A record of no bytes would make every count meaningless; it is taken as one byte.
   file.recordSize = recordSize < 1 ? 1 : recordSize;
-  file.handle = std::fopen(file.name.c_str(), "r+b");
-  if (file.handle == nullptr) {
-    SetIoError(OpenErrorFromErrno(errno, file.name.c_str()));
-    return;
-  }
+  file.handle = std::fopen(file.name.c_str(), mode);
+  if (file.handle == nullptr) SetIoError(OpenErrorFromErrno(errno, file.name.c_str()));
+}
+
+}  // namespace
+
+void FileOpenExisting(BlockFile& file, int64_t recordSize) {
+  OpenExisting(file, recordSize, "r+b");
+}
+
+void FileOpenForReading(BlockFile& file, int64_t recordSize) {
+  OpenExisting(file, recordSize, "rb");
 }
 
 void FileReadBlock(BlockFile& file, void* buffer, int64_t count) {

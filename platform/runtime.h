@@ -59,6 +59,8 @@ struct BlockFile {
 };
 void FileBindName(BlockFile& file, const std::string& name);
 void FileOpenExisting(BlockFile& file, int64_t recordSize);  // read and write access
+// Read access only: a file the user may read but not write opens, and nothing can change it.
+void FileOpenForReading(BlockFile& file, int64_t recordSize);
 // Reads count records; reading fewer leaves error 100 pending.
 void FileReadBlock(BlockFile& file, void* buffer, int64_t count);
 void FileSeekRecord(BlockFile& file, int64_t record);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "platform/frame_key.h"
@@ -46,21 +47,46 @@ const char* FileKind(mode_t mode) {
   if (S_ISSOCK(mode)) return "a socket";
   return "a special file";
 }
+
+// Why the picture file could not be opened, from the run-time's error number.
+std::string OpenFailure(const std::string& name, int ioError) {
+  struct stat link {};
+  switch (ioError) {
+    case 2:
+      if (lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+        return "it is a link to a file that does not exist";
+      return "there is no such file";
+    case 3:
+      return "a folder on its way does not exist";
+    case 4:
+      return "too many files are open";
+    case 5:
+      return "permission to read it is denied";
+    default:
+      return "run-time error " + std::to_string(ioError);
+  }
+}
 }  // namespace
 
 void LoadPicture(Picture& picture, const std::string& name) {
   // Only a regular file is opened: a named pipe or a device would hold the first read for ever (or
-  // the open itself). A name that does not exist is left to the open, which ends the program.
+  // the open itself). A name that does not exist is left to the open, which says so.
   struct stat info {};
   if (stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
     std::fprintf(stderr, "%s is %s, not a picture file: only a regular file is read.\n",
                  name.c_str(), FileKind(info.st_mode));
     RunError(100);
   }
+  // Read access is all the picture needs: a file the user may read but not write is shown.
   BlockFile file;
   FileBindName(file, name);
-  FileOpenExisting(file, 1);
-  if (TakeIoError() != 0) EndProgram();
+  FileOpenForReading(file, 1);
+  if (const int error = TakeIoError()) {
+    // Never a silent end: a picture that cannot be opened is a failure like any other refusal.
+    std::fprintf(stderr, "%s cannot be opened: %s.\n", name.c_str(),
+                 OpenFailure(name, error).c_str());
+    RunError(100);
+  }
   uint8_t header[kHeaderSize];
   FileReadBlock(file, header, kHeaderSize);
   if (const int error = TakeIoError()) {
@@ -76,15 +102,18 @@ void LoadPicture(Picture& picture, const std::string& name) {
   CheckIoError();
   picture.width = LittleEndian32(header + 18);
   picture.height = LittleEndian32(header + 22);
-  picture.size = FileSizeRecords(file);
+  const int64_t fileSize = FileSizeRecords(file);
   CheckIoError();
   // The file is outside input: its header must not make the texture or the lattice read or write
   // beyond the block or the lattice's tables.
-  if (const char* fault = PictureFault(picture.width, picture.height, picture.size)) {
+  if (const char* fault = PictureFault(picture.width, picture.height, fileSize)) {
     std::fprintf(stderr, "%s: %s (%d x %d pixels, %lld bytes).\n", name.c_str(), fault,
-                 picture.width, picture.height, static_cast<long long>(picture.size));
+                 picture.width, picture.height, static_cast<long long>(fileSize));
     RunError(100);
   }
+  // Only the header and the rows it promises are read (some 7 MB at most): whatever follows them
+  // is never used, and a huge file must not cost its size in memory and reading time.
+  picture.size = kHeaderSize + RowBytes(picture.width) * picture.height;
   AllocBlock(picture.block, static_cast<size_t>(picture.size));
   FileReadBlock(file, picture.block, picture.size);
   CheckIoError();

@@ -16,7 +16,8 @@ constexpr int kHeaderSize = 54;
 constexpr int kStep = 15;  // picture pixels between lattice nodes
 constexpr int kDotRadius = 2;
 
-// The whole picture file in one heap block, and the size its header gives.
+// The picture file's header and the pixel rows it promises, in one heap block of `size` bytes, and
+// the width and height its header gives.
 struct Picture {
   void* block = nullptr;
   int64_t size = 0;
@@ -30,11 +31,13 @@ int64_t RowBytes(int32_t width);
 // (stored top-down, fewer than 2 or more than 101 node columns or rows, or fewer pixel bytes than
 // the rows promise); nullptr when they make one.
 const char* PictureFault(int32_t width, int32_t height, int64_t fileSize);
-// Reads the picture file whole. A name that is not a regular file (a folder, a named pipe, a
-// device) stops the program with run-time error 100 after a line saying so, before any open. A
-// file that cannot be opened ends the program (exit code 0); a file shorter than its header stops
-// it with run-time error 100 after a line saying so, any other I/O error with that run-time error;
-// a file PictureFault refuses stops it with run-time error 100 after a line saying why.
+// Reads the picture file's header and the pixel rows it promises, and nothing beyond them. A name
+// that is not a regular file (a folder, a named pipe, a device) stops the program with run-time
+// error 100 after a line saying so, before any open; so does a file that cannot be opened for
+// reading (missing, a link to nothing, not readable by the user), with a line saying why. A file
+// shorter than its header stops it with run-time error 100 after a line saying so, any other I/O
+// error with that run-time error; a file PictureFault refuses stops it with run-time error 100
+// after a line saying why.
 void LoadPicture(Picture& picture, const std::string& name);
 // Turns each stored pixel's blue, green, red into red, green, blue, row padding left alone.
 void PixelsToRgb(Picture& picture);

@@ -2,13 +2,16 @@
 // through the lattice, the node dots and Esc, with OpenGL rendering headless.
 #include "water/still_water_picture.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -142,9 +145,6 @@ class PictureDir : public ::testing::Test {
 TEST_F(PictureDir, LoadFailures) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   swp::Picture picture;
-  EXPECT_EXIT(swp::LoadPicture(picture, "squid.bmp"), ::testing::ExitedWithCode(0), "")
-      << "a missing file ends the program quietly";
-
   std::vector<uint8_t> shortPixels = PictureFile(64, 48);
   shortPixels.resize(shortPixels.size() - 1);
   std::vector<uint8_t> topDown = PictureFile(32, 32);
@@ -155,6 +155,10 @@ TEST_F(PictureDir, LoadFailures) {
     std::function<void()> make;
     const char* reason;  // the line before the run-time error's report
   } cases[] = {
+      // A picture that cannot be opened is a failure, never a quiet end.
+      {"missing", [] {}, "^squid\\.bmp cannot be opened: there is no such file\\."},
+      {"a link to nothing", [] { fs::create_symlink("gone.bmp", "squid.bmp"); },
+       "^squid\\.bmp cannot be opened: it is a link to a file that does not exist\\."},
       // Neither a named pipe nor a device may be read: the first read would wait for ever.
       {"a named pipe", [] { ASSERT_EQ(mkfifo("squid.bmp", 0644), 0); },
        "^squid\\.bmp is a named pipe, not a picture file"},
@@ -186,6 +190,52 @@ TEST_F(PictureDir, LoadFailures) {
   EXPECT_EQ(picture.height, 48);
   EXPECT_EQ(picture.size, 54 + 192 * 48);
   FreeBlock(picture.block);
+}
+
+// Only the header and the rows it promises are read, however long the file is: here a 64 x 48
+// picture followed by 64 MB that the file system stores as a hole.
+TEST_F(PictureDir, ReadsOnlyWhatTheHeaderPromises) {
+  const std::vector<uint8_t> bytes = PictureFile(64, 48);
+  Write("squid.bmp", bytes);
+  std::filesystem::resize_file("squid.bmp", 64 << 20);
+  swp::Picture picture;
+  swp::LoadPicture(picture, "squid.bmp");
+  ASSERT_EQ(picture.size, static_cast<int64_t>(bytes.size()));
+  EXPECT_EQ(std::memcmp(picture.block, bytes.data(), bytes.size()), 0);
+  FreeBlock(picture.block);
+}
+
+// Switches a death test's child to the user "nobody" when the tests run as root, so that the
+// file's permission bits apply.
+void BecomeOrdinaryUser() {
+  if (geteuid() != 0) return;
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr || setgroups(0, nullptr) != 0 ||
+      setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0 ||
+      setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0) {
+    _exit(50);
+  }
+}
+
+// Read access is all a picture needs: a write-protected picture is shown, one the user may not
+// read is refused with the reason.
+TEST_F(PictureDir, AnOrdinaryUserReadsWhatTheyMayRead) {
+  if (geteuid() == 0 && getpwnam("nobody") == nullptr)
+    GTEST_SKIP() << "the tests run as root and there is no user \"nobody\" to read the files as";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::vector<uint8_t> bytes = PictureFile(64, 48);
+  const auto loadAs = [&](mode_t mode) {
+    Write("squid.bmp", bytes);
+    chmod("squid.bmp", mode);
+    BecomeOrdinaryUser();
+    swp::Picture picture;
+    swp::LoadPicture(picture, "squid.bmp");
+    _exit(picture.size == static_cast<int64_t>(bytes.size()) ? 0 : 1);
+  };
+  EXPECT_EXIT(loadAs(0444), ::testing::ExitedWithCode(0), "") << "a write-protected picture";
+  EXPECT_EXIT(loadAs(0000), ::testing::ExitedWithCode(100),
+              "^squid\\.bmp cannot be opened: permission to read it is denied\\.\n"
+              "Runtime error 100 at \\$");
 }
 
 class StillWaterPicture : public PictureDir {
