@@ -13,6 +13,7 @@
 #include "platform/fp_env.h"
 #include "platform/kit_state.h"
 #include "platform/palette.h"
+#include "platform/wayland_page.h"
 
 namespace kit {
 
@@ -61,6 +62,7 @@ void DestroyWindow() {
   if (!state.window) return;
   FloatTrapsMasked masked;
   SDL_DestroyWindow(state.window);
+  StopWaylandPages();
   state.window = nullptr;
   state.glWindow = false;
   state.glUnderlay.clear();
@@ -85,6 +87,7 @@ void CreateWindow(bool opengl) {
     std::exit(1);
   }
   NoteWindowConnection(state.window);
+  if (!opengl) StartWaylandPages(state.window);
   ++state.windowsCreated;
   state.glWindow = opengl;
 }
@@ -99,6 +102,12 @@ void PresentNow() {
   EnsureWindow();
   if (!state.window || state.glWindow) return;
   FloatTrapsMasked masked;
+  if (WaylandPagesOn()) {
+    // A page that cannot go yet stays due, for the next present.
+    if (PresentWaylandPage(state.pages[state.shownPage], state.paletteMode))
+      state.shownDirty = false;
+    return;
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(state.window);
   // Never a blank run: a window that cannot be drawn into ends the program with the reason.
   if (!surface) {
