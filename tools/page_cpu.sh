@@ -29,13 +29,16 @@ else
 fi
 
 workdir="$(mktemp -d)"
-pids=()
+pids=()  # the servers (weston as its process group)
+x_pid=""
+wl_pid=""
 cleanup() {
-  for pid in "${pids[@]}"; do kill -KILL -- "$pid" 2>/dev/null; done
+  for pid in $x_pid $wl_pid "${pids[@]}"; do kill -KILL -- "$pid" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$workdir"
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM
 
 # Starts an Xvfb on a display number of its own choosing: sets server_pid and server_display.
 start_xvfb() {
