@@ -163,8 +163,9 @@ void EnsureVideo() {
   }
   if (!failures.empty()) EndWithLine(failures + ".");
   // On X the window surface without a renderer behind it is the fastest way to show a page. A
-  // Wayland window has no surface of its own: there SDL must be left to give it one through a
-  // renderer.
+  // Wayland window has no surface of its own: the kit hands the compositor its pages itself
+  // (wayland_page.cpp), and where it cannot, SDL must be left to give the window a surface through
+  // a renderer.
   const std::string driver = SDL_GetCurrentVideoDriver();
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, driver == "wayland" ? "1" : "0");
   std::atexit([] {

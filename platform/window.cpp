@@ -13,6 +13,7 @@
 #include "platform/fp_env.h"
 #include "platform/kit_state.h"
 #include "platform/palette.h"
+#include "platform/wayland_page.h"
 
 namespace kit {
 
@@ -60,6 +61,7 @@ void DestroyWindow() {
   if (!state.window) return;
   FloatTrapsMasked masked;
   SDL_DestroyWindow(state.window);
+  StopWaylandPages();
   state.window = nullptr;
   state.glWindow = false;
   state.glUnderlay.clear();
@@ -84,6 +86,7 @@ void CreateWindow(bool opengl) {
     EndWithLine(std::string("The window cannot be created: ") + SDL_GetError());
   }
   NoteWindowConnection(state.window);
+  if (!opengl) StartWaylandPages(state.window);
   ++state.windowsCreated;
   state.glWindow = opengl;
 }
@@ -98,6 +101,14 @@ void PresentNow() {
   EnsureWindow();
   if (!state.window || state.glWindow) return;
   FloatTrapsMasked masked;
+  if (WaylandPagesOn()) {
+    // A page that cannot go yet stays due, for the next present.
+    if (PresentWaylandPage(state.pages[state.shownPage], state.paletteMode)) {
+      FirstFrameShown();
+      state.shownDirty = false;
+    }
+    return;
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(state.window);
   // Never a blank run: a window that cannot be drawn into ends the program with the reason.
   if (!surface) {

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the programs and the tests need. Quick when all are present.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config clang-format libsdl2-dev libsdl2-ttf-dev fonts-liberation
-          libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libegl1 libegl-mesa0
+          libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libegl1 libegl-mesa0 libwayland-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick weston)
 missing=()
 for p in "${packages[@]}"; do
