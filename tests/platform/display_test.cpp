@@ -26,6 +26,9 @@
 #include "platform/graph.h"
 #include "platform/kit_state.h"
 
+// After gtest and the kit: Xlib's macros (None, Bool, Status) would rewrite names in their headers.
+#include <X11/Xlib.h>
+
 namespace {
 
 // Ends a child whose display never lets it go: only a hang reaches this.
@@ -86,13 +89,16 @@ int StartXServer(pid_t& server, const std::string& authority = "") {
     // stderr the test reads the program's line from.
     const int quiet = open("/dev/null", O_WRONLY);
     if (quiet >= 0) dup2(quiet, STDERR_FILENO);
+    // -noreset: cases run one after another on one server, and the reset it would go through when
+    // its last client leaves (extensions and OpenGL set up anew) can keep the next case's
+    // connection waiting longer than the silence limit on a busy machine.
     const std::string fd = std::to_string(fds[1]);
     if (authority.empty()) {
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
+             "tcp", "-noreset", static_cast<char*>(nullptr));
     } else {
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-             "tcp", "-auth", authority.c_str(), static_cast<char*>(nullptr));
+             "tcp", "-noreset", "-auth", authority.c_str(), static_cast<char*>(nullptr));
     }
     _exit(127);
   }
@@ -245,21 +251,18 @@ TEST(Display, SlowDisplayOpens) {
   }
 }
 
-// Runs frames of either program kind in a real window, ends the X server after a few (killed, or
-// ended in order), and keeps going: the kit must end the program. The frame count only keeps a
-// broken kit from running the test for ever.
-void RunWhileTheDisplayGoes(bool opengl, int signal) {
+// Runs frames of either program kind in a real window on this display, does `midway` after a few,
+// and keeps going: the kit must end the program. The frame count only keeps a broken kit from
+// running the test for ever.
+void RunFramesAround(const std::string& display, bool opengl, const std::function<void()>& midway) {
   GuardAgainstAHang();
-  pid_t server = 0;
-  const int n = StartXServer(server);
-  if (n < 0) std::exit(3);
-  UseXDisplay(XDisplayName(n));
+  UseXDisplay(display);
   std::string error;
   if (opengl && !LoadGLLibraries("libGL.so.1", "libGLU.so.1", error)) std::exit(4);
-  OpenGraphWindow(3, 6, "LOST");
+  OpenGraphWindow(3, 6, "MIDWAY");
   if (opengl) SelectGLTarget(1);
   for (int frame = 0; frame < 1200; ++frame) {
-    if (frame == 10) kill(server, signal);
+    if (frame == 10) midway();
     if (opengl) {
       gl::Clear(GL_COLOR_BUFFER_BIT);
       SetRefreshMode(2);
@@ -271,14 +274,52 @@ void RunWhileTheDisplayGoes(bool opengl, int signal) {
   std::exit(0);
 }
 
+// The X server killed, or ended in order, under a running program.
 TEST(Display, LostWhileRunningEndsWithALine) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, "fast");
   for (bool opengl : {false, true}) {
     for (int signal : {SIGKILL, SIGTERM}) {
       SCOPED_TRACE(std::string(opengl ? "OpenGL, " : "pages, ") + strsignal(signal));
-      EXPECT_EXIT(RunWhileTheDisplayGoes(opengl, signal), ::testing::ExitedWithCode(1),
-                  "^This program lost its display \":[0-9]+\" and ends\\.\n$");
+      EXPECT_EXIT(
+          {
+            Servers own;
+            RunFramesAround(XDisplayName(own.number), opengl, [&] { kill(own.x, signal); });
+          },
+          ::testing::ExitedWithCode(1),
+          "^This program lost its display \":[0-9]+\" and ends\\.\n$");
     }
+  }
+}
+
+// Destroys every top-level window on the display from a connection of its own: with no window
+// manager running, the program's window is the only one.
+void DestroyTheWindows(const std::string& display) {
+  Display* other = XOpenDisplay(display.c_str());
+  if (other == nullptr) std::exit(5);
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  XQueryTree(other, DefaultRootWindow(other), &root, &parent, &children, &count);
+  for (unsigned i = 0; i < count; ++i) XDestroyWindow(other, children[i]);
+  if (children != nullptr) XFree(children);
+  XSync(other, False);
+  XCloseDisplay(other);
+}
+
+// A request the X server refuses (here the window destroyed by another client, as a session or a
+// window manager may do) ends the program with one line, never through the exit handlers from
+// inside Xlib (SDL's clean-up calling back into Xlib mid-request aborts or corrupts the heap).
+TEST(Display, RefusedRequestEndsWithALine) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  Servers servers;
+  ASSERT_GE(servers.number, 0);
+  const std::string display = XDisplayName(servers.number);
+  for (bool opengl : {false, true}) {
+    SCOPED_TRACE(opengl ? "OpenGL" : "pages");
+    EXPECT_EXIT(
+        RunFramesAround(display, opengl, [&] { DestroyTheWindows(display); }),
+        ::testing::ExitedWithCode(1),
+        "^This program ends: the display \":[0-9]+\" refused a request \\(Bad[^\n]*\\)\\.\n$");
   }
 }
 
