@@ -170,6 +170,8 @@ int Relay(const Settings& settings) {
       timeout = static_cast<int>(std::max<int64_t>(wait.count(), 0));
     }
     if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) return 1;
+    // A connection taken now is polled from the next round on.
+    const size_t polled = connections.size();
     if (fds[0].revents & POLLIN) {
       const int program = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
       const int server = program >= 0 ? ConnectToServer(settings.serverPath) : -1;
@@ -186,7 +188,8 @@ int Relay(const Settings& settings) {
       }
     }
     size_t at = 1;
-    for (Connection& c : connections) {
+    for (size_t i = 0; i < polled; ++i) {
+      Connection& c = connections[i];
       if (!c.open) continue;
       bool ok = true;
       for (Direction* d : {&c.up, &c.down}) {
