@@ -178,6 +178,9 @@ trap cleanup EXIT
 
 poll_pause=0.1
 now_ms() { echo $((${EPOCHREALTIME/[.,]/} / 1000)); }
+run_start_ms="$(now_ms)"
+# The time each wait took goes to the tools' log, for a slow run to be read afterwards.
+note() { echo "smoke: $(($(now_ms) - run_start_ms)) ms: $*" >>"$tools_log"; }
 
 # wait_for <what> <limit s> <check...>: runs the check until it succeeds, with a short pause
 # between tries; fails naming the wait when its limit passes first. A server or the program that
@@ -190,6 +193,7 @@ wait_for() {
     [ $SECONDS -lt $deadline ] || fail "the wait for $what ran out (${limit} s)"
     sleep "$poll_pause"
   done
+  note "$what: there"
 }
 
 # The server writes the display number it picked once it accepts connections. -noreset: the X tools
@@ -361,6 +365,7 @@ until window_shown; do
   sleep 0.1
 done
 window_ms=$(($(now_ms) - start_ms))
+note "the window: there after ${window_ms} ms"
 
 # Sets fault to why the screenshot does not show what the table says (empty when it does), and
 # colours to the number of colours in it.
@@ -413,6 +418,7 @@ else
     inspect_shot
   done
 fi
+note "the first frame: checked"
 [ -z "$fault" ] || fail "$fault (screenshot $shot)"
 ended_early "before the end gesture"
 
