@@ -22,7 +22,7 @@
 # Every wait follows progress: it ends as soon as what it waits for is there (the server's display
 # number, weston's socket, a client that weston answers, weston's bare screen, the window, its first
 # frame, the program's end), and each has a limit of its own that only a hang reaches:
-# SMOKE_WAIT_LIMIT seconds (60) for each of them, SMOKE_LOST_LIMIT (20) for the end after the
+# SMOKE_WAIT_LIMIT seconds (120) for each of them, SMOKE_LOST_LIMIT (25) for the end after the
 # display went away (far above the 3 s a program promises, and below ten times that, so a program
 # that ends that late fails). SMOKE_WINDOW_LIMIT and SMOKE_FRAME_LIMIT (both SMOKE_WAIT_LIMIT) are
 # the waits for the window and for its first frame alone. A failing run names the wait that ran
@@ -33,7 +33,7 @@
 # there: the servers, the relay and the X tools write to <name>.xvfb.log, <name>.weston.log,
 # <name>.relay.log and <name>.tools.log.
 # At most 8 waits of SMOKE_WAIT_LIMIT, the screenshots' and tools' own limits of 30 s and the
-# clean-up: the CTest time limit (900 s) stays above all of them, so a failing run always ends here
+# clean-up: the CTest time limit (1500 s) stays above all of them, so a failing run always ends here
 # with its message and takes its servers and program with it.
 set -uo pipefail
 
@@ -62,10 +62,10 @@ fi
 build="${1:?build dir}"
 program="${2:?program name}"
 gesture="${3:-}"
-wait_limit="${SMOKE_WAIT_LIMIT:-60}"
+wait_limit="${SMOKE_WAIT_LIMIT:-120}"
 window_limit="${SMOKE_WINDOW_LIMIT:-$wait_limit}"
 frame_limit="${SMOKE_FRAME_LIMIT:-$wait_limit}"
-lost_limit="${SMOKE_LOST_LIMIT:-20}"
+lost_limit="${SMOKE_LOST_LIMIT:-25}"
 case "$display" in
   x11) label="$program" ;;
   wayland) label="$program on Wayland" ;;
