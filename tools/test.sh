@@ -39,7 +39,7 @@ sanitize_pid=""
 if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
   mkdir -p build
   # In a process group of its own, which a stop of this script ends as a whole.
-  setsid bash -c 'cmake --preset sanitize >/dev/null && cmake --build --preset sanitize -j "$1"' \
+  setsid --wait bash -c 'cmake --preset sanitize >/dev/null && cmake --build --preset sanitize -j "$1"' \
     _ "$jobs" >build/sanitize-build.log 2>&1 &
   sanitize_pid=$!
   trap '[ -z "$sanitize_pid" ] || kill -- "-$sanitize_pid" 2>/dev/null' EXIT
