@@ -31,9 +31,27 @@ export SDL_VIDEODRIVER=offscreen
 jobs="$(nproc)"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
-ctest --preset release -j "$jobs"
+# The sanitizer build goes on while the release tests run: the window smoke runs among them spend
+# most of their time waiting for servers and windows, and their waits follow progress, not a
+# clock, so the load of the build slows them without failing them. Its output goes to a log, shown
+# when it fails.
+sanitize_pid=""
 if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
-  cmake --preset sanitize >/dev/null
-  cmake --build --preset sanitize -j "$jobs"
+  mkdir -p build
+  # In a process group of its own, which a stop of this script ends as a whole.
+  setsid --wait bash -c 'cmake --preset sanitize >/dev/null && cmake --build --preset sanitize -j "$1"' \
+    _ "$jobs" >build/sanitize-build.log 2>&1 &
+  sanitize_pid=$!
+  trap '[ -z "$sanitize_pid" ] || kill -- "-$sanitize_pid" 2>/dev/null' EXIT
+fi
+ctest --preset release -j "$jobs"
+if [ -n "$sanitize_pid" ]; then
+  if ! wait "$sanitize_pid"; then
+    sanitize_pid=""
+    echo "The sanitizer build failed (build/sanitize-build.log):" >&2
+    tail -n 40 build/sanitize-build.log >&2
+    exit 1
+  fi
+  sanitize_pid=""
   ctest --preset sanitize -j "$jobs" -LE smoke
 fi
