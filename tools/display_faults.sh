@@ -27,7 +27,8 @@
 # FAULTS_JOBS runs go at once (4), FAULTS_PROGRAMS chooses programs (default: all of
 # tests/smoke/programs.txt; silent-relay: seven of them; xterm/xkill: the four OpenGL programs),
 # FAULTS_RELAY the relay (default <build dir>/tests/display_relay), FAULTS_LABEL names the build
-# in the results (default: the worktree's folder name).
+# in the results (default: the worktree's folder name), FAULTS_FIRST_RUN numbers the first run (1:
+# rounds added to one results file later go on from there).
 set -uo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -92,11 +93,11 @@ summarize() {
 # One run: the servers, the program, the fault, the outcome line.
 one_run() {
   local scenario="$1" build="$2" label="$3" program="$4" run="$5" results="$6" delay="${7:-0}"
-  local entry gesture caption exe work name
+  local entry gesture caption exe name
   entry="$(awk -v p="$program" '$1 == p { print; exit }' "$table")"
   read -r _ gesture _ caption <<<"$entry"
-  exe="$build/$(awk -v p="$program" '$1 == p { print; exit }' "$build/.faults_exes")"
-  work="$(mktemp -d)"
+  exe="$build/$(awk -v p="$program" '$1 == p { print $2; exit }' "$build/.faults_exes")"
+  work="$(mktemp -d)"  # global: the exit trap removes it
   name="$scenario.$label.$program.$run"
   local err="$out/runs/$name.err"
   xvfb_pid="" relay_pid="" weston_pid="" prog_pid=""
@@ -306,7 +307,8 @@ for p in $programs; do
 done
 
 {
-  for r in $(seq "$runs"); do
+  first="${FAULTS_FIRST_RUN:-1}"
+  for r in $(seq "$first" $((first + runs - 1))); do
     for p in $programs; do
       if [ "$scenario" = latency ]; then
         for d in ${FAULTS_DELAYS:-25 75}; do echo "latency$d $build $label $p $r $results $d"; done
