@@ -96,7 +96,7 @@ one_run() {
   local entry gesture caption exe name
   entry="$(awk -v p="$program" '$1 == p { print; exit }' "$table")"
   read -r _ gesture _ caption <<<"$entry"
-  exe="$build/$(awk -v p="$program" '$1 == p { print $2; exit }' "$build/.faults_exes")"
+  exe="$build/$(awk -v p="$program" '$1 == p { print $2; exit }' "$out/.exes.$label")"
   work="$(mktemp -d)"  # global: the exit trap removes it
   name="$scenario.$label.$program.$run"
   local err="$out/runs/$name.err"
@@ -299,11 +299,11 @@ fi
 mkdir -p "$out/runs"
 results="${4:-$out/$scenario.$label.tsv}"
 # The executables' places under the build, found once.
-: >"$build/.faults_exes"
+: >"$out/.exes.$label"
 for p in $programs; do
   exe="$(cd "$build" && find . -maxdepth 3 -type f -name "$p" -perm -u+x -print -quit)"
   [ -n "$exe" ] || { echo "display_faults: $p not found under $build" >&2; exit 1; }
-  echo "$p ${exe#./}" >>"$build/.faults_exes"
+  echo "$p ${exe#./}" >>"$out/.exes.$label"
 done
 
 {
