@@ -40,6 +40,16 @@ out="${FAULTS_OUT:-$here/build/display_faults}"
 gl_programs="fluid_cube_gl wave_sheet_gl still_water_picture blob_volume_gl"
 silent_programs="elastic_pendulum node_link_editor liquid_box fluid_cube_gl wave_sheet_gl still_water_picture blob_volume_gl"
 
+# The reason part of a cannot-open line: what follows the display's name, in brackets or after a
+# colon, without the full stop.
+reason_of() {
+  local rest="${1#This program cannot open the display \"*\"}"
+  rest="${rest# }"
+  rest="${rest#: }"
+  rest="${rest%.}"
+  [[ "$rest" != "("*")" ]] || rest="${rest:1:${#rest}-2}"
+  echo "$rest"
+}
 now_ms() { echo $((${EPOCHREALTIME/[.,]/} / 1000)); }
 sleep_ms() { sleep "$(printf '%d.%03d' $(($1 / 1000)) $(($1 % 1000)))"; }
 # A random whole number from $1 to $2.
@@ -57,6 +67,12 @@ summarize() {
     }
     {
       group = $1 " " $2; prog = $3; outcome = $5
+      if (outcome ~ /^cannot-open/) {
+        reason = $10; sub(/^This program cannot open the display "[^"]*"/, "", reason)
+        sub(/^ /, "", reason); sub(/^: /, "", reason); sub(/\.$/, "", reason)
+        if (reason ~ /^\(.*\)$/) reason = substr(reason, 2, length(reason) - 2)
+        outcome = "cannot-open line, exit 1 (" reason ")"
+      }
       if (!(group in seen)) { seen[group] = 1; groups[++ng] = group }
       key = group SUBSEP prog
       if (!(key in runs)) progs[group] = progs[group] " " prog
@@ -253,8 +269,7 @@ one_run() {
   elif [ "$code" -eq 1 ] && [[ "$first" == "This program lost its display "*" and ends." ]]; then
     outcome="lost line, exit 1"
   elif [ "$code" -eq 1 ] && [[ "$first" == "This program cannot open the display "* ]]; then
-    local reason="${first#*\" (}"
-    outcome="cannot-open line, exit 1 (${reason%.}"
+    outcome="cannot-open line, exit 1 ($(reason_of "$first"))"
   elif [ "$code" -gt 128 ] && [ ! -s "$err" ]; then
     outcome="crash with no line (exit $code)"
   else
