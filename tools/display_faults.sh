@@ -28,7 +28,8 @@
 # tests/smoke/programs.txt; silent-relay: seven of them; xterm/xkill: the four OpenGL programs),
 # FAULTS_RELAY the relay (default <build dir>/tests/display_relay), FAULTS_LABEL names the build
 # in the results (default: the worktree's folder name), FAULTS_FIRST_RUN numbers the first run (1:
-# rounds added to one results file later go on from there).
+# rounds added to one results file later go on from there), FAULTS_STACKS (seconds) saves the stacks
+# of a program still running that long after its start.
 set -uo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -253,7 +254,20 @@ one_run() {
   esac
 
   # Its end: timeout itself bounds the run; the loop notes the moment of the end.
-  while kill -0 "$prog_pid" 2>/dev/null && [ "$(now_ms)" -lt "$deadline" ]; do sleep 0.01; done
+  # With FAULTS_STACKS set, a program still running FAULTS_STACKS s after its start has its threads'
+  # stacks saved by gdb next to its stderr (.stack), to show where it waits.
+  local stacks_at=-1
+  [ -z "${FAULTS_STACKS:-}" ] || stacks_at=$((start + FAULTS_STACKS * 1000))
+  while kill -0 "$prog_pid" 2>/dev/null && [ "$(now_ms)" -lt "$deadline" ]; do
+    if [ "$stacks_at" -ge 0 ] && [ "$(now_ms)" -ge "$stacks_at" ]; then
+      stacks_at=-1
+      local child
+      child="$(pgrep -P "$prog_pid" | head -n 1)"
+      [ -z "$child" ] || timeout 5 gdb -p "$child" -batch -nx -ex 'thread apply all bt' \
+        >"$out/runs/$name.stack" 2>&1 </dev/null
+    fi
+    sleep 0.01
+  done
   local end code
   end="$(now_ms)"
   wait "$prog_pid"
