@@ -497,6 +497,15 @@ TEST(Display, FatalSignalsAreTheDisplaysOnlyWhenItsConnectionEnded) {
   const std::string local = XDisplayName(servers.number);
   const int free = FreeDisplayNumber();
   ASSERT_GE(free, 0);
+  // What a crash does without the kit: the default action, or in the sanitizer build the
+  // sanitizer's report (its handler was there first).
+  struct sigaction before {};
+  sigaction(SIGSEGV, nullptr, &before);
+  const bool plainCrash = !(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_DFL;
+  const std::function<bool(int)> crashed =
+      plainCrash ? std::function<bool(int)>(::testing::KilledBySignal(SIGSEGV))
+                 : [](int status) { return !WIFEXITED(status) || WEXITSTATUS(status) != 0; };
+  const std::string crashReport = plainCrash ? "^$" : "SEGV";
   struct Case {
     const char* name;
     std::function<void()> run;
@@ -524,7 +533,7 @@ TEST(Display, FatalSignalsAreTheDisplaysOnlyWhenItsConnectionEnded) {
          ShowPage(1);
          raise(SIGSEGV);
        },
-       ::testing::KilledBySignal(SIGSEGV), "^$"},
+       crashed, crashReport},
       {"a crash after a display driver failed and another started",
        [&] {
          UseXDisplay(XDisplayName(free));
@@ -533,7 +542,7 @@ TEST(Display, FatalSignalsAreTheDisplaysOnlyWhenItsConnectionEnded) {
          ShowPage(1);
          raise(SIGSEGV);
        },
-       ::testing::KilledBySignal(SIGSEGV), "^$"},
+       crashed, crashReport},
       {"a crash handler the program had before",
        [&] {
          signal(SIGSEGV, [](int) { _exit(42); });
