@@ -10,20 +10,19 @@
 // wl_shm's formats are little-endian: a native 0x00RRGGBB word is XRGB8888 only on such a host.
 static_assert(std::endian::native == std::endian::little);
 
-namespace {
-
-uint32_t Xrgb(uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; }
-
-}  // namespace
-
-void PageToXrgb(const Page& page, bool paletteMode, uint32_t* out, int width, int height,
-                size_t stride) {
+void PageToPixels(const Page& page, bool paletteMode, const PixelLayout& layout, uint32_t* out,
+                  int width, int height, size_t stride) {
+  const int rs = layout.redShift, gs = layout.greenShift, bs = layout.blueShift;
+  const uint32_t set = layout.alwaysSet;
   const int w = std::clamp(page.width, 0, std::max(width, 0));
   const int h = std::clamp(page.height, 0, std::max(height, 0));
   std::array<uint32_t, 256> lut{};
   if (paletteMode) {
     const auto& palette = DefaultPalette();
-    for (size_t i = 0; i < lut.size(); ++i) lut[i] = Xrgb(palette[i].r, palette[i].g, palette[i].b);
+    for (size_t i = 0; i < lut.size(); ++i) {
+      lut[i] = uint32_t{palette[i].r} << rs | uint32_t{palette[i].g} << gs |
+               uint32_t{palette[i].b} << bs | set;
+    }
   }
   for (int y = 0; y < height; ++y) {
     uint32_t* row = out + static_cast<size_t>(y) * stride;
@@ -33,13 +32,12 @@ void PageToXrgb(const Page& page, bool paletteMode, uint32_t* out, int width, in
       if (paletteMode) {
         for (; x < w; ++x) row[x] = lut[src[x] & 0xFF];
       } else {
-        // 0x00BBGGRR to 0x00RRGGBB: green stays, red and blue trade places.
         for (; x < w; ++x) {
-          const uint32_t v = src[x];
-          row[x] = (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF);
+          const uint32_t v = src[x];  // 0x00BBGGRR
+          row[x] = (v & 0xFF) << rs | (v >> 8 & 0xFF) << gs | (v >> 16 & 0xFF) << bs | set;
         }
       }
     }
-    std::fill(row + x, row + width, 0u);
+    std::fill(row + x, row + width, set);
   }
 }

@@ -12,6 +12,7 @@
 
 #include "platform/fp_env.h"
 #include "platform/kit_state.h"
+#include "platform/page_xrgb.h"
 #include "platform/palette.h"
 #include "platform/wayland_page.h"
 
@@ -122,33 +123,9 @@ void PresentNow() {
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   const SDL_PixelFormat* f = surface->format;
   if (f->BytesPerPixel == 4) {
-    const uint32_t alpha = f->Amask;
-    if (state.paletteMode) {
-      std::array<uint32_t, 256> lut;
-      const auto& palette = DefaultPalette();
-      for (int i = 0; i < 256; ++i) {
-        lut[i] = (uint32_t{palette[i].r} << f->Rshift) | (uint32_t{palette[i].g} << f->Gshift) |
-                 (uint32_t{palette[i].b} << f->Bshift) | alpha;
-      }
-      for (int y = 0; y < h; ++y) {
-        const Color* src = &page.pixels[static_cast<size_t>(y) * page.width];
-        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
-                                                static_cast<size_t>(y) * surface->pitch);
-        for (int x = 0; x < w; ++x) dst[x] = lut[src[x] & 0xFF];
-      }
-    } else {
-      const int rs = f->Rshift, gs = f->Gshift, bs = f->Bshift;
-      for (int y = 0; y < h; ++y) {
-        const Color* src = &page.pixels[static_cast<size_t>(y) * page.width];
-        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
-                                                static_cast<size_t>(y) * surface->pitch);
-        for (int x = 0; x < w; ++x) {
-          const uint32_t v = src[x];
-          dst[x] =
-              ((v & 0xFF) << rs) | (((v >> 8) & 0xFF) << gs) | (((v >> 16) & 0xFF) << bs) | alpha;
-        }
-      }
-    }
+    PageToPixels(page, state.paletteMode, PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask},
+                 static_cast<uint32_t*>(surface->pixels), surface->w, surface->h,
+                 static_cast<size_t>(surface->pitch) / 4);
   } else {
     // Uncommon desktop depths: slower, but correct.
     for (int y = 0; y < h; ++y) {
