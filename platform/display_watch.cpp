@@ -228,7 +228,11 @@ using IOErrorHandler = int (*)(void*);
 using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
 SetIOErrorHandler setXIOErrorHandler = nullptr;
 IOErrorHandler previousXIOErrorHandler = nullptr;
-void* libX11 = nullptr;
+using ErrorHandler = int (*)(Display*, XErrorEvent*);
+using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+SetErrorHandler setXErrorHandler = nullptr;
+using GetErrorText = int (*)(Display*, int, char*, int);
+GetErrorText getXErrorText = nullptr;
 std::string displayName;
 
 // A request the X server refused (the window destroyed by another client, the server out of
@@ -238,10 +242,7 @@ std::string displayName;
 // and put this one back afterwards.
 int OnXRequestRefused(Display* display, XErrorEvent* error) {
   char text[256] = "an error";
-  using GetErrorText = int (*)(Display*, int, char*, int);
-  if (auto get = reinterpret_cast<GetErrorText>(dlsym(libX11, "XGetErrorText"))) {
-    get(display, error->error_code, text, sizeof text);
-  }
+  if (getXErrorText) getXErrorText(display, error->error_code, text, sizeof text);
   EndWithLine("This program ends: the display \"" + displayName + "\" refused a request (" + text +
               ").");
 }
@@ -301,9 +302,10 @@ void WatchDisplay(const std::string& driver, const std::string& name,
     // Loaded now and kept, so the handler is in place before SDL opens the display: SDL loads this
     // same library later.
     if (void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL)) {
-      libX11 = x11;
       setXIOErrorHandler = reinterpret_cast<SetIOErrorHandler>(dlsym(x11, "XSetIOErrorHandler"));
       if (setXIOErrorHandler) previousXIOErrorHandler = setXIOErrorHandler(OnXConnectionLost);
+      setXErrorHandler = reinterpret_cast<SetErrorHandler>(dlsym(x11, "XSetErrorHandler"));
+      getXErrorText = reinterpret_cast<GetErrorText>(dlsym(x11, "XGetErrorText"));
     }
   }
 }
@@ -324,19 +326,14 @@ ConnectionSeen StopWatchingDisplay() {
     setXIOErrorHandler(previousXIOErrorHandler);
     setXIOErrorHandler = nullptr;
   }
+  setXErrorHandler = nullptr;  // the driver that failed is not the one that runs
   return seen;
 }
 
 void KeepWatchingDisplay() {
   watch.expectingConnection.store(false);
   // In place of SDL's, which passes the error on to Xlib's handler.
-  using ErrorHandler = int (*)(Display*, XErrorEvent*);
-  using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
-  if (setXIOErrorHandler != nullptr) {
-    if (auto set = reinterpret_cast<SetErrorHandler>(dlsym(libX11, "XSetErrorHandler"))) {
-      set(OnXRequestRefused);
-    }
-  }
+  if (setXErrorHandler) setXErrorHandler(OnXRequestRefused);
   if (watch.connectionCount.load() == 0 || watch.hangUpWatcher.joinable() ||
       pipe2(watch.wakeWatcher, O_CLOEXEC) != 0) {
     return;

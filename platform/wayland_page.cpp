@@ -35,9 +35,8 @@ struct ShmBuffer {
 };
 
 struct WaylandPages {
-  bool on = false;
   SDL_Window* window = nullptr;
-  wl_display* display = nullptr;
+  wl_display* display = nullptr;  // set while the pages go through here
   wl_surface* surface = nullptr;  // SDL's
   wl_event_queue* queue = nullptr;
   wl_registry* registry = nullptr;
@@ -165,14 +164,13 @@ bool StartWaylandPages(SDL_Window* window) {
   wl_callback_add_listener(pages.globalsSync, &globalsSyncListener, nullptr);
   wl_proxy_wrapper_destroy(display);
   wl_display_flush(pages.display);  // the answer comes while the program draws its first page
-  pages.on = true;
   return true;
 }
 
-bool WaylandPagesOn() { return pages.on; }
+bool WaylandPagesOn() { return pages.display != nullptr; }
 
 bool PresentWaylandPage(const Page& page, bool paletteMode) {
-  if (!pages.on || !DispatchArrived()) return false;
+  if (!WaylandPagesOn() || !DispatchArrived()) return false;
   if (pages.shm == nullptr) {
     if (pages.globalsKnown) CannotDraw("the compositor offers no shared memory for pictures");
     return false;
@@ -206,7 +204,7 @@ bool PresentWaylandPage(const Page& page, bool paletteMode) {
 }
 
 void StopWaylandPages() {
-  if (!pages.on) return;
+  if (!WaylandPagesOn()) return;
   DropBuffers();
   if (pages.shm != nullptr) wl_shm_destroy(pages.shm);
   if (pages.globalsSync != nullptr) wl_callback_destroy(pages.globalsSync);

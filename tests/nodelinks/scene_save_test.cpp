@@ -3,9 +3,7 @@
 // takes. Each case runs in a child process in a folder of its own; the cases that need an ordinary
 // user run as "nobody" when the tests run as root.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +17,7 @@
 #include <vector>
 
 #include "nodelinks/editor_file.h"
+#include "tests/support/ordinary_user.h"
 
 namespace nle = node_link_editor;
 namespace fs = std::filesystem;
@@ -68,18 +67,6 @@ std::vector<std::string> NamesUnder(const fs::path& folder) {
   return names;
 }
 
-struct OrdinaryUser {
-  bool found = false;
-  uid_t uid = 0;
-  gid_t gid = 0;
-};
-
-OrdinaryUser Nobody() {
-  const passwd* entry = ::getpwnam("nobody");
-  if (entry == nullptr) return {};
-  return {true, entry->pw_uid, entry->pw_gid};
-}
-
 enum class User { Any, Ordinary, Root };
 
 // Runs make() and then the save in a child, in `folder`, as `user` (an ordinary user: "nobody"
@@ -87,14 +74,10 @@ enum class User { Any, Ordinary, Root };
 // succeeded, 0 when it failed, and the child's own failure code otherwise.
 int SaveInChild(const fs::path& folder, User user, const std::function<void()>& make,
                 const std::string& name) {
-  const OrdinaryUser nobody = Nobody();
+  const testsupport::OrdinaryUser nobody = testsupport::Nobody();
   const pid_t child = ::fork();
   if (child == 0) {
-    if (user == User::Ordinary && ::geteuid() == 0) {
-      if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody.gid, nobody.gid, nobody.gid) != 0 ||
-          ::setresuid(nobody.uid, nobody.uid, nobody.uid) != 0)
-        _exit(23);
-    }
+    if (user == User::Ordinary && !testsupport::BecomeOrdinaryUser(nobody)) _exit(23);
     if (::chdir(folder.c_str()) != 0) _exit(24);
     ::umask(022);
     make();
@@ -133,7 +116,7 @@ class SceneSave : public testing::Test {
 
   // Runs each case in a fresh folder, owned by the ordinary user when it runs as one.
   void Run(const std::vector<SaveCase>& cases) {
-    const OrdinaryUser nobody = Nobody();
+    const testsupport::OrdinaryUser nobody = testsupport::Nobody();
     int n = 0;
     for (const SaveCase& c : cases) {
       SCOPED_TRACE(c.what);
@@ -165,7 +148,7 @@ class SceneSave : public testing::Test {
 // The cases an ordinary user meets. Run as "nobody" when the tests run as root, since root may
 // write any file.
 TEST_F(SceneSave, KeepsWhatTheUserSetOnTheFile) {
-  if (::geteuid() == 0 && !Nobody().found)
+  if (!testsupport::OrdinaryUserAvailable())
     GTEST_SKIP() << "the tests run as root and there is no user \"nobody\" to run these cases as";
   const std::string name250 = std::string(250, 'n') + ".TXT";
   const std::string name251 = std::string(251, 'n') + ".TXT";  // 255 bytes, the longest name

@@ -2,9 +2,7 @@
 // through the lattice, the node dots and Esc, with OpenGL rendering headless.
 #include "water/still_water_picture.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +22,7 @@
 #include "platform/graph.h"
 #include "platform/runtime.h"
 #include "platform/test_hooks.h"
+#include "tests/support/ordinary_user.h"
 
 namespace {
 
@@ -205,29 +204,18 @@ TEST_F(PictureDir, ReadsOnlyWhatTheHeaderPromises) {
   FreeBlock(picture.block);
 }
 
-// Switches a death test's child to the user "nobody" when the tests run as root, so that the
-// file's permission bits apply.
-void BecomeOrdinaryUser() {
-  if (geteuid() != 0) return;
-  const passwd* nobody = getpwnam("nobody");
-  if (nobody == nullptr || setgroups(0, nullptr) != 0 ||
-      setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0 ||
-      setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0) {
-    _exit(50);
-  }
-}
-
 // Read access is all a picture needs: a write-protected picture is shown, one the user may not
 // read is refused with the reason.
 TEST_F(PictureDir, AnOrdinaryUserReadsWhatTheyMayRead) {
-  if (geteuid() == 0 && getpwnam("nobody") == nullptr)
+  if (!testsupport::OrdinaryUserAvailable())
     GTEST_SKIP() << "the tests run as root and there is no user \"nobody\" to read the files as";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::vector<uint8_t> bytes = PictureFile(64, 48);
+  const testsupport::OrdinaryUser nobody = testsupport::Nobody();
   const auto loadAs = [&](mode_t mode) {
     Write("squid.bmp", bytes);
     chmod("squid.bmp", mode);
-    BecomeOrdinaryUser();
+    if (!testsupport::BecomeOrdinaryUser(nobody)) _exit(50);
     swp::Picture picture;
     swp::LoadPicture(picture, "squid.bmp");
     _exit(picture.size == static_cast<int64_t>(bytes.size()) ? 0 : 1);
